@@ -1,0 +1,46 @@
+# Newcomer's commands: `make run` (a local sysop session on demo data) and `make test`.
+
+BUILD      ?= build
+TEST_BUILD ?= build-test
+BENCH_BUILD ?= build-bench
+FUZZ_BUILD ?= build-fuzz
+DEMO       ?= demo
+JOBS       ?= $(shell nproc)
+
+PACKAGES := g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev \
+            python3 python3-pytest python3-pexpect python3-pyte tmux socat lrzsz
+BENCH_PACKAGES := libbenchmark-dev
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+
+.PHONY: build run test bench fuzz deps clean
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNEXAL_TESTS=OFF >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target nexal
+
+run: build
+	tools/lay-demo $(DEMO)
+	cd $(DEMO) && ../$(BUILD)/nexal LOCAL
+
+test: deps
+	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNEXAL_SANITIZE=ON >/dev/null
+	cmake --build $(TEST_BUILD) -j $(JOBS)
+	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	@tools/ensure-packages $(BENCH_PACKAGES)
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DNEXAL_TESTS=OFF -DNEXAL_BENCH=ON >/dev/null
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target nexal_bench
+	$(BENCH_BUILD)/nexal_bench
+
+fuzz: deps
+	@tools/ensure-packages $(FUZZ_PACKAGES)
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNEXAL_FUZZ=ON >/dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@echo "Fuzz targets are in $(FUZZ_BUILD)/, e.g. $(FUZZ_BUILD)/fuzz_ansi_interpreter -max_total_time=60"
+
+deps:
+	@tools/ensure-packages $(PACKAGES)
+
+clean:
+	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEMO)

@@ -1,0 +1,46 @@
+// nexal: the business-card door. Builds the real platform, runs the door, and
+// is the one place the program ends: the terminal restored, the port released.
+
+#include <cstdio>
+#include <exception>
+
+#include "cards/nexal2.hpp"
+#include "door/program_end.hpp"
+#include "platform/clock.hpp"
+#include "platform/command_line.hpp"
+#include "platform/comm.hpp"
+#include "platform/environment.hpp"
+#include "platform/event_wait.hpp"
+#include "platform/files.hpp"
+#include "platform/process.hpp"
+#include "platform/sysop_terminal.hpp"
+
+int main(int argc, char** argv) {
+  using namespace tessaly;
+  SystemEnvironment environment(argc, argv);
+  const CommandLine command(environment.Arguments());
+  // With /FD the standard streams are the caller's line, not the sysop's terminal.
+  const bool streams_are_the_line = command.Has("/FD");
+
+  SystemClock clock;
+  PosixFileSystem files;
+  PosixProcessRunner processes;
+  PollWaiter waiter(clock);
+  NoComm no_line;
+  int exit_code = 0;
+  try {
+    auto terminal = OpenSysopTerminal(streams_are_the_line);
+    Session session(Platform{clock, files, processes, environment, *terminal, waiter, &no_line});
+    session.start.Command = command;
+    try {
+      nexal::RunDoor(session);
+    } catch (const ProgramEnd& end) {
+      exit_code = end.exit_code;
+    }
+    session.comm().Close();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "nexal: %s\n", e.what());
+    return 1;
+  }
+  return exit_code;
+}

@@ -1,0 +1,29 @@
+#include "door/local_wait.hpp"
+
+#include "door/session.hpp"
+
+namespace tessaly {
+
+void RefreshViews(Session& s) {
+  s.platform.terminal.Draw(s.screen);
+  s.comm().FlushOutput();
+}
+
+std::string WaitForLocalKey(Session& s, Millis ms) {
+  Clock& clock = s.platform.clock;
+  const Millis deadline = clock.Ticks() + ms;
+  for (;;) {
+    RefreshViews(s);
+    std::string key = s.platform.terminal.ReadKey();
+    if (!key.empty()) return key;
+    if (clock.Ticks() >= deadline) return {};
+    s.platform.waiter.WaitUntil(deadline, -1, s.platform.terminal.WaitHandle());
+  }
+}
+
+void Delay(Session& s, Millis ms) {
+  RefreshViews(s);
+  s.platform.clock.Sleep(ms);
+}
+
+}  // namespace tessaly

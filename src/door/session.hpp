@@ -1,0 +1,99 @@
+#pragma once
+// Everything one door run knows: the caller, the display, input and time
+// state, the error trap's checkpoints, and the platform it runs on. One
+// Session per process; tests make a fresh one over test doubles.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "door/error_trap.hpp"
+#include "dropfiles/caller_info.hpp"
+#include "platform/clock.hpp"
+#include "platform/comm.hpp"
+#include "platform/command_line.hpp"
+#include "platform/environment.hpp"
+#include "platform/event_wait.hpp"
+#include "platform/files.hpp"
+#include "platform/process.hpp"
+#include "platform/screen_model.hpp"
+#include "platform/sysop_terminal.hpp"
+
+namespace tessaly {
+
+// The outside world, installed once at start.
+struct Platform {
+  Clock& clock;
+  FileSystem& files;
+  ProcessRunner& processes;
+  Environment& environment;
+  SysopTerminal& terminal;
+  EventWaiter& waiter;
+  Comm* comm;  // the caller's line; replaced when the port is opened
+};
+
+struct ProgramInfo {
+  std::string ProgramTitle;
+  std::string ProgramVersion;
+  std::string ProgramAuthor;
+};
+
+// Where the next output goes and how. AnsiMode, ColorMode and LocalDisplay
+// are fields of CallerInfo: the drop file sets them.
+struct DisplayState {
+  std::int16_t CursorRow = 1;     // 1-23
+  std::int16_t CursorColumn = 1;  // 1-80
+  std::int16_t LocalMode = 0;     // 1: no caller on the line, nothing is sent
+  std::int16_t LiteralNext = 0;   // 1: the next ShowText shows markup characters as typed
+  std::int16_t HelpLineShown = 0; // 1 while the sysop's key help is on rows 24-25
+  std::string Esc = "\x1b";
+  std::string CrLf = "\r\n";
+  std::string Blank = " ";
+};
+
+struct InputState {
+  std::string InputResult;          // the last answer; "-1" after a time-out
+  std::int16_t LastKeyCode = 0;
+  std::int16_t KeepLine = 0;        // 1: the next GetInput ends without its line feed
+  std::int16_t ChatActive = 0;      // 1 while the sysop chats
+  std::int32_t LastActivity = 0;    // seconds since midnight of the last keystroke
+};
+
+// The caller's time. TimeAllowed, MinutesUsed and TimeLeft are CallerInfo fields.
+struct TimeState {
+  std::int16_t DoorStartMinute = 0;
+  std::int16_t TimeAdjust = 0;      // minutes taken by the sysop, less chat minutes given back
+  std::int16_t MinutesInDoor = 0;
+  std::int16_t IdleLimit = 0;       // seconds; below 60 counts as 300
+};
+
+// The line the door was started with and what the configuration file said.
+struct StartState {
+  CommandLine Command{std::vector<std::string>{}};
+  std::vector<std::string> DoorConfig;  // the configuration file's lines as read
+  std::int16_t FossilMode = 0;
+  std::int16_t ComIrq = 0;
+  std::int16_t FossilStatus = 0;
+};
+
+class Session {
+ public:
+  explicit Session(Platform platform) : platform(platform) {}
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  Platform platform;
+  ProgramInfo program;
+  CallerInfo caller;
+  DisplayState display;
+  InputState input;
+  TimeState time;
+  StartState start;
+  ErrorTrap trap;
+  ScreenModel screen;  // the local screen, drawn on the sysop's terminal
+
+  Comm& comm() { return *platform.comm; }
+};
+
+}  // namespace tessaly

@@ -1,0 +1,53 @@
+#pragma once
+// The caller's line: the seven operations the door needs of a serial port.
+
+#include <cstdint>
+#include <string_view>
+
+namespace tessaly {
+
+struct PortSettings {
+  int port = 0;             // 1-15 for COM1-COM15
+  std::int16_t irq = 0;     // interrupt line for a direct UART; 0 = the usual one
+  int data_bits_parity = 0;
+  std::int32_t speed = 0;   // 0 = leave the line as the BBS set it
+  int flow_control = 3;     // 1 XON/XOFF, 2 RTS/CTS, 3 both
+  bool fossil = false;      // go through the driver (here: the line handed over on stdin/stdout)
+};
+
+class Comm {
+ public:
+  virtual ~Comm() = default;
+  // Opens the port. Returns the driver's answer for a FOSSIL open (6484 when
+  // present); for a direct open, the irq given. Carrier watching is on afterwards.
+  virtual std::int16_t Open(const PortSettings& settings) = 0;
+  virtual void Close() = 0;
+  virtual void DiscardInput() = 0;
+  virtual bool CharactersWaiting() = 0;
+  // The next received byte, or 0 when none is waiting; never blocks.
+  virtual std::uint8_t ReadChar() = 0;
+  // True when carrier detect is low; false when no port is open.
+  virtual bool CarrierLost() = 0;
+  // Sends every byte in order, as flow control allows; returns early when the carrier is lost.
+  virtual void Send(std::string_view bytes) = 0;
+
+  // For the event wait: a descriptor that becomes readable when a byte (or a
+  // hang-up) arrives; -1 when there is none to watch.
+  virtual int WaitHandle() const { return -1; }
+  // Pushes out anything buffered; the door calls it before every wait.
+  virtual void FlushOutput() {}
+};
+
+// No port: what a local session has.
+class NoComm final : public Comm {
+ public:
+  std::int16_t Open(const PortSettings& s) override { return s.irq; }
+  void Close() override {}
+  void DiscardInput() override {}
+  bool CharactersWaiting() override { return false; }
+  std::uint8_t ReadChar() override { return 0; }
+  bool CarrierLost() override { return false; }
+  void Send(std::string_view) override {}
+};
+
+}  // namespace tessaly

@@ -1,0 +1,17 @@
+#pragma once
+// Code page 437, the PC's character set, as Unicode: what the sysop's terminal
+// shows for each byte of the text screen, control codes drawn as their glyphs.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tessaly {
+
+// The glyph of a CP437 byte; 0 is shown as a blank, 1-31 and 127 as the PC's symbols.
+char32_t Cp437ToUnicode(std::uint8_t byte);
+
+// CP437 bytes as UTF-8 text, every byte one glyph.
+std::string Cp437ToUtf8(std::string_view bytes);
+
+}  // namespace tessaly

@@ -1,0 +1,62 @@
+#pragma once
+// A caller's line for tests: bytes the caller "types" at given virtual times,
+// every byte the door sends captured, carrier loss on cue.
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "platform/clock.hpp"
+#include "platform/comm.hpp"
+
+namespace tessaly {
+
+class FakeComm final : public Comm {
+ public:
+  explicit FakeComm(const Clock& clock) : clock_(clock) {}
+
+  // The caller sends `bytes`, arriving at tick `at` (now when omitted).
+  void Receive(const std::string& bytes, std::optional<Millis> at = std::nullopt);
+  // The carrier drops at tick `at` (now when omitted).
+  void LoseCarrier(std::optional<Millis> at = std::nullopt) { carrier_lost_at_ = at.value_or(clock_.Ticks()); }
+  // Everything sent so far, emptied.
+  std::string TakeSent() { return std::exchange(sent_, {}); }
+  const std::string& sent() const { return sent_; }
+
+  bool is_open() const { return open_; }
+  int opens() const { return opens_; }
+  int closes() const { return closes_; }
+  const PortSettings& last_settings() const { return last_settings_; }
+  // What a FOSSIL open answers (6484 when a driver is there).
+  void set_fossil_answer(std::int16_t answer) { fossil_answer_ = answer; }
+
+  // The next moment something happens on the line, for the virtual waiter.
+  std::optional<Millis> NextEventAt() const;
+
+  std::int16_t Open(const PortSettings& settings) override;
+  void Close() override;
+  void DiscardInput() override;
+  bool CharactersWaiting() override;
+  std::uint8_t ReadChar() override;
+  bool CarrierLost() override;
+  void Send(std::string_view bytes) override;
+  int WaitHandle() const override { return open_ ? kLineHandle : -1; }
+
+  static constexpr int kLineHandle = 1000;
+
+ private:
+  bool Ready() const;
+  const Clock& clock_;
+  std::deque<std::pair<Millis, std::uint8_t>> incoming_;
+  std::optional<Millis> carrier_lost_at_;
+  std::string sent_;
+  bool open_ = false;
+  int opens_ = 0;
+  int closes_ = 0;
+  PortSettings last_settings_;
+  std::int16_t fossil_answer_ = 6484;
+};
+
+}  // namespace tessaly

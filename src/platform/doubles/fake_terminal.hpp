@@ -1,0 +1,58 @@
+#pragma once
+// The sysop's terminal for tests: keys pressed at given virtual times, frames
+// counted, notices kept.
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/clock.hpp"
+#include "platform/sysop_terminal.hpp"
+
+namespace tessaly {
+
+class FakeTerminal final : public SysopTerminal {
+ public:
+  explicit FakeTerminal(const Clock& clock, bool drawn = true) : clock_(clock), drawn_(drawn) {}
+
+  // The sysop presses `key` (a PC key string) at tick `at` (now when omitted).
+  void Press(const std::string& key, std::optional<Millis> at = std::nullopt) {
+    keys_.emplace_back(at.value_or(clock_.Ticks()), key);
+  }
+  std::optional<Millis> NextEventAt() const {
+    if (keys_.empty()) return std::nullopt;
+    return keys_.front().first;
+  }
+  int draws() const { return draws_; }
+  int suspends() const { return suspends_; }
+  bool suspended() const { return suspends_ > resumes_; }
+  const std::vector<std::string>& notices() const { return notices_; }
+
+  bool IsDrawn() const override { return drawn_; }
+  void Draw(const ScreenModel&) override { ++draws_; }
+  std::string ReadKey() override {
+    if (keys_.empty() || keys_.front().first > clock_.Ticks()) return {};
+    std::string key = std::move(keys_.front().second);
+    keys_.pop_front();
+    return key;
+  }
+  int WaitHandle() const override { return kKeyHandle; }
+  void Suspend() override { ++suspends_; }
+  void Resume() override { ++resumes_; }
+  void Notice(const std::string& line) override { notices_.push_back(line); }
+
+  static constexpr int kKeyHandle = 1001;
+
+ private:
+  const Clock& clock_;
+  bool drawn_;
+  std::deque<std::pair<Millis, std::string>> keys_;
+  int draws_ = 0;
+  int suspends_ = 0;
+  int resumes_ = 0;
+  std::vector<std::string> notices_;
+};
+
+}  // namespace tessaly

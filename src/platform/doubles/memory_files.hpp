@@ -1,0 +1,43 @@
+#pragma once
+// Files kept in memory for session tests. Names are found whatever their case,
+// as on the real file system; folders exist as far as some file lies in them.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.hpp"
+
+namespace tessaly {
+
+class MemoryFileSystem final : public FileSystem {
+ public:
+  MemoryFileSystem();
+
+  std::optional<std::string> Find(const std::string& path) override;
+  std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override;
+  void Remove(const std::string& path) override;
+  void Rename(const std::string& from, const std::string& to) override;
+
+  // Puts a file under exactly this name, replacing what was there.
+  void SetFile(const std::string& path, std::string_view bytes);
+  // The bytes stored under exactly this name (no case folding).
+  std::optional<std::string> FileBytes(const std::string& path) const;
+  // Every stored name, sorted.
+  std::vector<std::string> Names() const;
+  // Every later write or append fails with this errno (a full disk: ENOSPC); 0 clears.
+  void FailWritesWith(int errnum) { *fail_writes_with_ = errnum; }
+
+ private:
+  std::optional<std::string> Resolve(const std::vector<std::string>& parts, bool absolute,
+                                     bool whole_path) const;
+  std::string NewFilePath(const std::string& path) const;
+
+  std::map<std::string, std::shared_ptr<std::string>> files_;
+  std::shared_ptr<int> fail_writes_with_;  // shared with open files
+};
+
+}  // namespace tessaly

@@ -1,0 +1,39 @@
+#pragma once
+// The event wait on virtual time: jumps the clock to the next scripted byte or
+// key, or to the deadline, at once. A wait that would run past the test's
+// limit throws instead of hanging the test.
+
+#include <stdexcept>
+
+#include "platform/doubles/fake_comm.hpp"
+#include "platform/doubles/fake_terminal.hpp"
+#include "platform/doubles/virtual_clock.hpp"
+#include "platform/event_wait.hpp"
+
+namespace tessaly {
+
+class VirtualTimeExhausted : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
+class VirtualWaiter final : public EventWaiter {
+ public:
+  VirtualWaiter(VirtualClock& clock, FakeComm& comm, FakeTerminal& terminal)
+      : clock_(clock), comm_(comm), terminal_(terminal) {}
+
+  // Waits never go past this tick (default: two days of virtual time).
+  void set_limit(Millis limit) { limit_ = limit; }
+  int waits() const { return waits_; }
+
+  void WaitUntil(Millis deadline, int line_handle, int key_handle) override;
+
+ private:
+  VirtualClock& clock_;
+  FakeComm& comm_;
+  FakeTerminal& terminal_;
+  Millis limit_ = 2 * 24 * 3600 * 1000LL;
+  int waits_ = 0;
+};
+
+}  // namespace tessaly

@@ -1,0 +1,59 @@
+#pragma once
+// Files as the door uses them: byte access by offset, appends, an exclusive
+// lock for writers shared between nodes. DOS names are found whatever their
+// case; a new file takes the name as given.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace tessaly {
+
+class File {
+ public:
+  virtual ~File() = default;
+  virtual std::int64_t Size() = 0;
+  // Reads up to out.size() bytes at offset; returns how many were there.
+  virtual std::size_t ReadAt(std::int64_t offset, std::span<std::uint8_t> out) = 0;
+  virtual void WriteAt(std::int64_t offset, std::span<const std::uint8_t> data) = 0;
+  // Writes at the end of the file in one write.
+  virtual void Append(std::span<const std::uint8_t> data) = 0;
+  // Pushes the written bytes to the disk.
+  virtual void Flush() = 0;
+  // Exclusive lock over the whole file, shared by every process that asks (waits).
+  virtual void Lock() = 0;
+  virtual void Unlock() = 0;
+};
+
+enum class OpenMode {
+  kRead,        // must exist
+  kReadWrite,   // must exist
+  kCreate,      // read and write; created empty when missing
+  kReplace,     // read and write; created, or emptied when it exists
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // The existing file this name means: the exact name first, then a name in
+  // the same folder that differs only in letter case. Folders are matched the same way.
+  virtual std::optional<std::string> Find(const std::string& path) = 0;
+  bool Exists(const std::string& path) { return Find(path).has_value(); }
+  // Opens the file Find gives, or for a new file the name as given (its folder found without case).
+  virtual std::unique_ptr<File> Open(const std::string& path, OpenMode mode) = 0;
+  virtual void Remove(const std::string& path) = 0;
+  // Replaces `to` by `from` in one step.
+  virtual void Rename(const std::string& from, const std::string& to) = 0;
+};
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  std::optional<std::string> Find(const std::string& path) override;
+  std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override;
+  void Remove(const std::string& path) override;
+  void Rename(const std::string& from, const std::string& to) override;
+};
+
+}  // namespace tessaly

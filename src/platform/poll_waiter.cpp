@@ -1,0 +1,30 @@
+#include <poll.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "platform/event_wait.hpp"
+#include "platform/platform_error.hpp"
+
+namespace tessaly {
+
+void PollWaiter::WaitUntil(Millis deadline, int line_handle, int key_handle) {
+  pollfd watched[2];
+  nfds_t count = 0;
+  for (int handle : {line_handle, key_handle}) {
+    if (handle < 0) continue;
+    watched[count++] = pollfd{handle, POLLIN, 0};
+  }
+  for (;;) {
+    Millis left = deadline - clock_.Ticks();
+    if (left < 0) left = 0;
+    if (left > INT_MAX) left = INT_MAX;
+    // Readable, hung up or failed: each is something for the loop to look at.
+    const int ready = poll(watched, count, static_cast<int>(left));
+    if (ready >= 0) return;
+    if (errno != EINTR) ThrowErrno("poll");
+    // A signal (a resized terminal, a child ending) is not an event: wait out the rest.
+  }
+}
+
+}  // namespace tessaly

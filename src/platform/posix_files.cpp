@@ -1,0 +1,215 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_names.hpp"
+#include "platform/files.hpp"
+#include "platform/platform_error.hpp"
+
+namespace tessaly {
+namespace {
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool Present(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// Names in `folder` equal to `wanted` ignoring case; only folders when `folders_only`.
+std::vector<std::string> CaseVariants(const std::string& folder, std::string_view wanted,
+                                      bool folders_only) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    if (!EqualsIgnoringCase(name, wanted)) continue;
+    if (folders_only && !IsFolder(JoinPath(folder, name))) continue;
+    names.push_back(std::move(name));
+  }
+  ::closedir(dir);
+  return names;
+}
+
+std::vector<std::string_view> Components(std::string_view path) {
+  std::vector<std::string_view> parts;
+  while (!path.empty()) {
+    const std::size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    if (!part.empty()) parts.push_back(part);
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  return parts;
+}
+
+class PosixFile final : public File {
+ public:
+  PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~PosixFile() override { ::close(fd_); }
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+
+  std::int64_t Size() override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) ThrowErrno("size", path_);
+    return st.st_size;
+  }
+
+  std::size_t ReadAt(std::int64_t offset, std::span<std::uint8_t> out) override {
+    std::size_t done = 0;
+    while (done < out.size()) {
+      const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done,
+                                static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        ThrowErrno("read", path_);
+      }
+      if (n == 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    return done;
+  }
+
+  void WriteAt(std::int64_t offset, std::span<const std::uint8_t> data) override {
+    std::size_t done = 0;
+    while (done < data.size()) {
+      const ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done,
+                                 static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        ThrowErrno("write", path_);
+      }
+      done += static_cast<std::size_t>(n);
+    }
+  }
+
+  void Append(std::span<const std::uint8_t> data) override {
+    // O_APPEND only while appending: on Linux pwrite would append too if it stayed on.
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0) ThrowErrno("append", path_);
+    if (::fcntl(fd_, F_SETFL, flags | O_APPEND) != 0) ThrowErrno("append", path_);
+    std::size_t done = 0;
+    int failure = 0;
+    while (done < data.size()) {
+      const ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        failure = errno;
+        break;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    ::fcntl(fd_, F_SETFL, flags);
+    if (failure != 0) throw PlatformError(failure, "append", path_);
+  }
+
+  void Flush() override {
+    if (::fsync(fd_) != 0) ThrowErrno("flush", path_);
+  }
+
+  // Open-file-description locks: held by this handle alone (not dropped when
+  // another handle to the same file closes); they need a descriptor open for writing.
+  void Lock() override { SetLock(F_WRLCK, "lock"); }
+  void Unlock() override { SetLock(F_UNLCK, "unlock"); }
+
+ private:
+  void SetLock(short type, const char* what) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;  // the whole file, however long it grows
+    while (::fcntl(fd_, F_OFD_SETLKW, &lock) != 0) {
+      if (errno != EINTR) ThrowErrno(what, path_);
+    }
+  }
+
+  int fd_;
+  std::string path_;
+};
+
+}  // namespace
+
+std::optional<std::string> PosixFileSystem::Find(const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  if (Present(path)) return path;
+  std::string resolved = path.front() == '/' ? "/" : "";
+  const std::vector<std::string_view> parts = Components(path);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const bool last = i + 1 == parts.size();
+    const std::string exact = JoinPath(resolved, parts[i]);
+    if (parts[i] == "." || parts[i] == ".." || (last ? Present(exact) : IsFolder(exact))) {
+      resolved = exact;
+      continue;
+    }
+    const std::vector<std::string> variants = CaseVariants(resolved, parts[i], !last);
+    const std::optional<std::string> match = MatchDosName(parts[i], variants);
+    if (!match) return std::nullopt;
+    resolved = JoinPath(resolved, *match);
+  }
+  return resolved;
+}
+
+namespace {
+
+// A new file keeps the name as given, in its folder as found.
+std::string NewFilePath(PosixFileSystem& fs, const std::string& path) {
+  PathParts parts = SplitPath(path);
+  if (parts.folder.empty() || parts.name.empty()) return path;
+  return JoinPath(fs.Find(parts.folder).value_or(parts.folder), parts.name);
+}
+
+}  // namespace
+
+std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, OpenMode mode) {
+  const std::optional<std::string> found = Find(path);
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case OpenMode::kRead:
+      flags |= O_RDONLY;
+      break;
+    case OpenMode::kReadWrite:
+      flags |= O_RDWR;
+      break;
+    case OpenMode::kCreate:
+      flags |= O_RDWR | O_CREAT;
+      break;
+    case OpenMode::kReplace:
+      flags |= O_RDWR | O_CREAT | O_TRUNC;
+      break;
+  }
+  const bool may_create = (flags & O_CREAT) != 0;
+  if (!found && !may_create) throw PlatformError(ENOENT, "open", path);
+  const std::string target = found ? *found : NewFilePath(*this, path);
+  int fd;
+  do {
+    fd = ::open(target.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) ThrowErrno("open", target);
+  return std::make_unique<PosixFile>(fd, target);
+}
+
+void PosixFileSystem::Remove(const std::string& path) {
+  const std::optional<std::string> found = Find(path);
+  if (!found) throw PlatformError(ENOENT, "remove", path);
+  if (::unlink(found->c_str()) != 0) ThrowErrno("remove", *found);
+}
+
+void PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+  const std::optional<std::string> source = Find(from);
+  if (!source) throw PlatformError(ENOENT, "rename", from);
+  const std::string target = Find(to).value_or(NewFilePath(*this, to));
+  if (::rename(source->c_str(), target.c_str()) != 0) ThrowErrno("rename", *source);
+}
+
+}  // namespace tessaly

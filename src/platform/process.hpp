@@ -1,0 +1,34 @@
+#pragma once
+// Running outside programs: a protocol script with an argument vector (never a
+// shell string), and the sysop's interactive shell.
+
+#include <string>
+#include <vector>
+
+namespace tessaly {
+
+struct ProgramRun {
+  std::string program;             // path of the program or script
+  std::vector<std::string> args;   // arguments after the program name
+  int stdin_fd = -1;               // -1: inherit the door's
+  int stdout_fd = -1;
+  std::string working_directory;   // empty: the door's
+};
+
+class ProcessRunner {
+ public:
+  virtual ~ProcessRunner() = default;
+  // Runs the program and waits for it; returns its exit status (or 128 + signal).
+  // A program that cannot be started gives a PlatformError.
+  virtual int Run(const ProgramRun& run) = 0;
+  // The sysop's shell ($SHELL, else /bin/sh), interactive, on the sysop's terminal.
+  virtual int RunShell() = 0;
+};
+
+class PosixProcessRunner final : public ProcessRunner {
+ public:
+  int Run(const ProgramRun& run) override;
+  int RunShell() override;
+};
+
+}  // namespace tessaly

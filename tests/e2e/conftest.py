@@ -1,0 +1,88 @@
+"""Shared set-up for end-to-end tests: the built binary, a scratch door folder, tmux."""
+
+import os
+import pathlib
+import shutil
+import subprocess
+import time
+import uuid
+
+import pytest
+
+BINARY = pathlib.Path(os.environ.get("NEXAL_BINARY", "build/nexal")).resolve()
+SOURCE = pathlib.Path(os.environ.get("NEXAL_SOURCE", ".")).resolve()
+
+
+@pytest.fixture
+def door_dir(tmp_path):
+    """A door folder laid out like the demo one."""
+    subprocess.run([str(SOURCE / "tools" / "lay-demo"), str(tmp_path)], check=True)
+    return tmp_path
+
+
+class TmuxPane:
+    """A sysop's terminal: one tmux pane of 80x25 running a command."""
+
+    def __init__(self, command, cwd, width=80, height=25):
+        self.name = "nexal-" + uuid.uuid4().hex[:8]
+        self.socket = "nexal-e2e"
+        env_prefix = "TERM=xterm-256color "
+        subprocess.run(
+            ["tmux", "-L", self.socket, "new-session", "-d", "-s", self.name,
+             "-x", str(width), "-y", str(height), "-c", str(cwd),
+             env_prefix + command],
+            check=True)
+        subprocess.run(["tmux", "-L", self.socket, "set-option", "-t", self.name,
+                        "remain-on-exit", "on"], check=True)
+
+    def text(self):
+        out = subprocess.run(
+            ["tmux", "-L", self.socket, "capture-pane", "-p", "-t", self.name],
+            check=True, capture_output=True, text=True)
+        return out.stdout
+
+    def send(self, *keys):
+        subprocess.run(["tmux", "-L", self.socket, "send-keys", "-t", self.name, *keys],
+                       check=True)
+
+    def wait_for(self, needle, timeout=10.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            screen = self.text()
+            if needle in screen:
+                return screen
+            time.sleep(0.05)
+        raise AssertionError(f"{needle!r} never appeared; the pane shows:\n{self.text()}")
+
+    def dead_status(self, timeout=10.0):
+        """The exit status once the program in the pane has ended."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            out = subprocess.run(
+                ["tmux", "-L", self.socket, "display-message", "-p", "-t", self.name,
+                 "#{pane_dead} #{pane_dead_status}"],
+                check=True, capture_output=True, text=True).stdout.split()
+            if out and out[0] == "1":
+                return int(out[1])
+            time.sleep(0.05)
+        raise AssertionError("the program did not end; the pane shows:\n" + self.text())
+
+    def close(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-session", "-t", self.name],
+                       capture_output=True)
+
+
+@pytest.fixture
+def tmux():
+    if shutil.which("tmux") is None:
+        pytest.fail("tmux is needed for the end-to-end tests")
+    panes = []
+
+    def start(command, cwd):
+        pane = TmuxPane(command, cwd)
+        panes.append(pane)
+        return pane
+
+    yield start
+    for pane in panes:
+        pane.close()

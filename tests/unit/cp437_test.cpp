@@ -1,0 +1,32 @@
+#include "platform/cp437.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace tessaly {
+namespace {
+
+TEST(Cp437Table, Entries) {
+  struct Case {
+    std::uint8_t byte;
+    char32_t glyph;
+  };
+  for (const Case& c :
+       {Case{0x00, U' '}, Case{0x01, U'☺'}, Case{0x07, U'•'}, Case{0x0D, U'♪'}, Case{0x18, U'↑'},
+        Case{0x1B, U'←'}, Case{0x1F, U'▼'}, Case{'A', U'A'}, Case{0x7F, U'⌂'}, Case{0x80, U'Ç'},
+        Case{0x9E, U'₧'}, Case{0xB0, U'░'}, Case{0xC4, U'─'}, Case{0xC9, U'╔'}, Case{0xDB, U'█'},
+        Case{0xE1, U'ß'}, Case{0xE6, U'µ'}, Case{0xFE, U'■'}, Case{0xFF, U'\u00A0'}}) {
+    EXPECT_EQ(Cp437ToUnicode(c.byte), c.glyph) << "byte " << int{c.byte};
+  }
+}
+
+TEST(Cp437Utf8, EncodesEveryByteAsOneGlyph) {
+  EXPECT_EQ(Cp437ToUtf8(""), "");
+  // 1, 2 and 3 byte UTF-8 forms, and NUL as a blank.
+  EXPECT_EQ(Cp437ToUtf8(std::string_view("A\x80\xC4\x00", 4)), "A\xC3\x87\xE2\x94\x80 ");
+  EXPECT_EQ(Cp437ToUtf8("\x01\xDB"), "\xE2\x98\xBA\xE2\x96\x88");
+}
+
+}  // namespace
+}  // namespace tessaly

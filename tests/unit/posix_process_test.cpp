@@ -1,0 +1,144 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/platform_error.hpp"
+#include "platform/process.hpp"
+
+namespace tessaly {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the program with its standard output into a pipe; returns the exit code
+// and what it wrote. The outputs here are far smaller than a pipe's buffer.
+ProgramRun Program(std::string program, std::vector<std::string> args) {
+  ProgramRun run;
+  run.program = std::move(program);
+  run.args = std::move(args);
+  return run;
+}
+
+struct Outcome {
+  int code;
+  std::string output;
+};
+
+Outcome RunCapturing(ProgramRun run) {
+  int fds[2];
+  EXPECT_EQ(pipe2(fds, O_CLOEXEC), 0);
+  run.stdout_fd = fds[1];
+  PosixProcessRunner runner;
+  Outcome outcome{-1, {}};
+  try {
+    outcome.code = runner.Run(run);
+  } catch (...) {
+    close(fds[0]);
+    close(fds[1]);
+    throw;
+  }
+  close(fds[1]);
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) outcome.output.append(buffer, n);
+  close(fds[0]);
+  return outcome;
+}
+
+class PosixProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/nexal-process-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path WriteScript(const std::string& name, const std::string& body, bool executable) {
+    const fs::path path = dir_ / name;
+    std::ofstream(path) << body;
+    chmod(path.c_str(), executable ? 0755 : 0644);
+    return path;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(PosixProcess, ArgumentsPassUnchangedWithNoShell) {
+  const Outcome out = RunCapturing(Program("/bin/echo", {"a b; rm -rf x", "$HOME", "`id`|*"}));
+  EXPECT_EQ(out.code, 0);
+  EXPECT_EQ(out.output, "a b; rm -rf x $HOME `id`|*\n");
+}
+
+TEST_F(PosixProcess, ExitStatusAndSignal) {
+  EXPECT_EQ(RunCapturing(Program("/bin/sh", {"-c", "exit 3"})).code, 3);
+  EXPECT_EQ(RunCapturing(Program("/bin/sh", {"-c", "kill -TERM $$"})).code, 128 + 15);
+}
+
+TEST_F(PosixProcess, StandardErrorFollowsRedirectedOutput) {
+  EXPECT_EQ(RunCapturing(Program("/bin/sh", {"-c", "echo out; echo err >&2"})).output,
+            "out\nerr\n");
+}
+
+TEST_F(PosixProcess, StandardInputAndWorkingDirectory) {
+  int in[2];
+  ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+  ASSERT_EQ(write(in[1], "line from the caller\n", 21), 21);
+  close(in[1]);
+  ProgramRun run = Program("/bin/sh", {"-c", "read x; echo \"$x\"; pwd"});
+  run.stdin_fd = in[0];
+  run.working_directory = dir_.string();
+  const Outcome out = RunCapturing(run);
+  close(in[0]);
+  EXPECT_EQ(out.output, "line from the caller\n" + fs::canonical(dir_).string() + "\n");
+}
+
+TEST_F(PosixProcess, ScriptWithoutExecuteBitRunsThroughTheShell) {
+  const fs::path script = WriteScript("XDOWN.BAT", "echo \"[$1] [$2]\"\nexit 4\n", false);
+  const Outcome out = RunCapturing(Program(script.string(), {"/dev/ttyS0", "two words"}));
+  EXPECT_EQ(out.code, 4);
+  EXPECT_EQ(out.output, "[/dev/ttyS0] [two words]\n");
+}
+
+TEST_F(PosixProcess, ExecutableScriptRunsItself) {
+  const fs::path script = WriteScript("up", "#!/bin/sh\necho \"$0\" \"$#\"\n", true);
+  EXPECT_EQ(RunCapturing(Program(script.string(), {"a"})).output, script.string() + " 1\n");
+}
+
+TEST_F(PosixProcess, ProgramThatCannotStartThrows) {
+  const std::string missing = (dir_ / "no-such-program").string();
+  try {
+    RunCapturing(Program(missing, {}));
+    FAIL() << "no error";
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(e.errnum(), ENOENT);
+    EXPECT_EQ(e.path(), missing);
+  }
+  ProgramRun bad_directory = Program("/bin/true", {});
+  bad_directory.working_directory = (dir_ / "missing-dir").string();
+  EXPECT_THROW(RunCapturing(bad_directory), PlatformError);
+  EXPECT_THROW(RunCapturing(Program(dir_.string(), {})), PlatformError);  // a directory
+}
+
+TEST_F(PosixProcess, LineLeftNonBlockingAsTheDoorHadIt) {
+  int fds[2];
+  ASSERT_EQ(pipe2(fds, O_CLOEXEC | O_NONBLOCK), 0);
+  ProgramRun run = Program("/bin/sh", {"-c", "echo hi"});
+  run.stdout_fd = fds[1];
+  EXPECT_EQ(PosixProcessRunner().Run(run), 0);
+  EXPECT_TRUE(fcntl(fds[1], F_GETFL) & O_NONBLOCK);
+  close(fds[0]);
+  close(fds[1]);
+}
+
+}  // namespace
+}  // namespace tessaly
