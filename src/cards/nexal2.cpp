@@ -1,28 +1,85 @@
 #include "cards/nexal2.hpp"
 
-#include "door/local_wait.hpp"
+#include <string>
+
+#include "cards/card_state.hpp"
+#include "cards/messages.hpp"
+#include "door/display_files.hpp"
+#include "door/end_door.hpp"
+#include "door/graphics.hpp"
 #include "door/program_end.hpp"
+#include "door/start_door.hpp"
+#include "door/tessaly.hpp"
+#include "platform/text.hpp"
+#include "screen/boxit.hpp"
+#include "screen/primitives.hpp"
 
 namespace nexal {
 
 using namespace tessaly;
 
+namespace {
+
+void ShowOpeningScreen(Session& s) {
+  ClearScreen(s, 0);
+  PrintMessage(s, std::string(77, '='), 8);
+  PrintMessage(s, "  " + s.program.ProgramTitle + " " + s.program.ProgramVersion +
+                      "  -  the business cards of this board's callers", 11);
+  PrintMessage(s, "  Browse them, search them, and leave your own card for everyone to see", 11);
+  PrintMessage(s, std::string(77, '='), 8);
+  BoxShape box{.top = 7, .left = 10, .bottom = 17, .right = 70, .style = 1, .borderFore = 9,
+               .borderBack = 0, .fillFore = 8, .fillBack = 0, .fillChar = 32, .shadowBack = 0,
+               .title = "", .titleFore = 0, .titleBack = 0};
+  DrawBox(s, box);
+  PrintMessageAt(s, "Every card is drawn in its owner's own colours,", 15, 0, 9, 16, false);
+  PrintMessageAt(s, "in one of six layouts.", 15, 0, 10, 16, false);
+  PrintMessageAt(s, "[@1@] Browse the cards   [@2@] The cards new since your last look", 7, 0, 12, 14,
+                 false);
+  PrintMessageAt(s, "[@3@] Search for a word  [@A@-@Z@] Search by first letter", 7, 0, 13, 14, false);
+  PrintMessageAt(s, "[@4@] Leave your own card, with a screen of your own attached", 7, 0, 14, 14,
+                 false);
+  PrintMessageAt(s, "by " + s.program.ProgramAuthor, 8, 0, 16, 16, false);
+  s.display.CursorRow = 18;
+  s.display.CursorColumn = 1;
+}
+
+bool IsLetter(const std::string& reply) {
+  return reply.size() == 1 && Upper(reply)[0] >= 'A' && Upper(reply)[0] <= 'Z';
+}
+
+}  // namespace
+
+void MainMenu(Session& s, CardState& cards) {
+  for (;;) {
+    ClearScreen(s, 0);
+    std::string menu = s.caller.AnsiMode ? "1.ans" : "1.asc";
+    ShowFile(s, menu);
+    const std::string reply = ReadReply(s, 1);
+    // The card activities join the menu as they are built.
+    if (reply == "5") {
+      ClearScreen(s, 0);
+      EndDoor(s, "Y");
+    } else if (IsLetter(reply)) {
+      cards.SearchLetter = Upper(reply);
+    }
+  }
+}
+
 void RunDoor(Session& s) {
   s.program = ProgramInfo{kProgramTitle, NEXAL_VERSION, kProgramAuthor};
-  Trapped(s, Module::kMain, [&] {
-    // Until the card directory is in place, a local session shows who we are
-    // and hands back at the first key.
-    s.screen.ConsoleWrite("\x1b[0;37;40m\x1b[2J");
-    s.screen.ConsoleWrite("\x1b[10;30H\x1b[1;37;44m " + s.program.ProgramTitle + " " +
-                          s.program.ProgramVersion + " \x1b[0m");
-    s.screen.ConsoleWrite("\x1b[12;27H\x1b[1;36;40mPress any key to return to DOS\x1b[0m");
-    WaitForLocalKey(s, 24LL * 3600 * 1000);
-    s.screen.SetWindow(1, kScreenRows);
-    s.screen.MoveCursor(23, 1);
-    s.screen.WindowNewLine();
-    s.screen.WindowWrite("Returning you to DOS");
-    s.screen.WindowNewLine();
-    RefreshViews(s);
+  s.screen.ClearWindow();
+  StartDoor(s);
+  FlushInput(s, 0);
+  ClearScreen(s, 0);
+  PrintMessage(s, "\xfe", 8, 0, false);
+  PrintMessage(s, "Detecting Graphics..", 3);
+  DetectGraphics(s);
+  if (s.caller.AnsiMode == -1) s.caller.ColorMode = -1;
+  Trapped(s, Module::kCards, [&] {
+    CardState cards;
+    ShowOpeningScreen(s);
+    PressEnter(s);
+    MainMenu(s, cards);
   });
   throw ProgramEnd{0};
 }

@@ -8,7 +8,11 @@ namespace nexal {
 inline constexpr const char* kProgramTitle = "Nexal Business Cards";
 inline constexpr const char* kProgramAuthor = "The Nexal developers";
 
-// Runs the door for one caller; ends by throwing tessaly::ProgramEnd.
+struct CardState;
+
+// Runs the door for one caller (or the deletion utility); ends by throwing tessaly::ProgramEnd.
 [[noreturn]] void RunDoor(tessaly::Session& s);
+// The main menu, until the caller leaves through EndDoor.
+[[noreturn]] void MainMenu(tessaly::Session& s, CardState& cards);
 
 }  // namespace nexal

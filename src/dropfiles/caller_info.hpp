@@ -113,6 +113,19 @@ struct CallerInfo {
   std::int32_t DownloadLimit = 0;
   std::string SecondsLeftText;
   std::string LogonText;
+  std::string BaudText;             // DOOR.SYS line 2 as the BBS wrote it
+  std::string LastCallText;         // CALLINFO.BBS line 18 whole
+  std::int32_t CurrentSeconds = 0;  // SFDOORS.DAT line 8
+  std::int32_t LogonSeconds = 0;    // SFDOORS.DAT line 15: log-on as seconds since midnight
+
+  // PCBoard: the records as read, held until the end so that the writers put
+  // back every byte they do not set, and the files they came from.
+  std::string PcbSysRecord;    // PCBOARD.SYS, 128 bytes
+  std::string PcbUserRecord;   // the caller's record of the users file, 400 bytes
+  std::string UsersSysRecord;  // USERS.SYS, 258 or 285 bytes
+  std::int16_t UsersSysVersion = 0;
+  std::string PcbDatPath;
+  std::string UsersFilePath;
 
   // Lines or byte images a format holds without interpreting them, keyed by the
   // format's own names (e.g. a line number), so its writer can put them back.

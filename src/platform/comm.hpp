@@ -31,6 +31,13 @@ class Comm {
   // Sends every byte in order, as flow control allows; returns early when the carrier is lost.
   virtual void Send(std::string_view bytes) = 0;
 
+  // Closes and opens the port again. A backend on a pty or socket opens the
+  // new handle before closing the old one, so the other end never sees a hang-up.
+  virtual std::int16_t Reopen(const PortSettings& settings) {
+    Close();
+    return Open(settings);
+  }
+
   // For the event wait: a descriptor that becomes readable when a byte (or a
   // hang-up) arrives; -1 when there is none to watch.
   virtual int WaitHandle() const { return -1; }

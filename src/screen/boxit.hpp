@@ -7,7 +7,7 @@ namespace tessaly {
 
 class Session;
 
-struct BoxSpec {
+struct BoxShape {
   int top = 1;
   int left = 1;
   int bottom = 1;
@@ -19,12 +19,12 @@ struct BoxSpec {
   int fillBack = 0;
   int fillChar = 32;
   int shadowBack = -1;  // 0-7: a shadow in that background; anything else: none
-  std::string title;    // emptied when it does not fit
+  std::string title{};  // emptied when it does not fit
   int titleFore = 15;
   int titleBack = 0;
 };
 
 // Draws the box; a title that does not fit is erased in `box.title`.
-void DrawBox(Session& s, BoxSpec& box);
+void DrawBox(Session& s, BoxShape& box);
 
 }  // namespace tessaly

@@ -12,7 +12,7 @@ void VirtualWaiter::WaitUntil(Millis deadline, int line_handle, int key_handle) 
   if (key_handle == FakeTerminal::kKeyHandle)
     if (auto at = terminal_.NextEventAt()) next = std::min(next, *at);
   if (next <= clock_.Ticks()) return;
-  if (next > limit_) throw VirtualTimeExhausted("the door waited past the test's virtual time limit");
+  if (next > limit_) throw VirtualTimeExhausted();
   clock_.AdvanceTo(next);
 }
 

@@ -3,8 +3,7 @@
 // key, or to the deadline, at once. A wait that would run past the test's
 // limit throws instead of hanging the test.
 
-#include <stdexcept>
-
+#include "door/program_end.hpp"
 #include "platform/doubles/fake_comm.hpp"
 #include "platform/doubles/fake_terminal.hpp"
 #include "platform/doubles/virtual_clock.hpp"
@@ -12,9 +11,11 @@
 
 namespace tessaly {
 
-class VirtualTimeExhausted : public std::logic_error {
- public:
-  using std::logic_error::logic_error;
+// Ends the door under test like a program end (exit code 125), so that no
+// error trap can take a stalled script for a failure of the door.
+struct VirtualTimeExhausted : ProgramEnd {
+  VirtualTimeExhausted() : ProgramEnd{kExitCode} {}
+  static constexpr int kExitCode = 125;
 };
 
 class VirtualWaiter final : public EventWaiter {

@@ -1,0 +1,88 @@
+#include "cards/card_deletion.hpp"
+
+#include <cmath>
+#include <memory>
+#include <optional>
+
+#include "cards/attachment_name.hpp"
+#include "cards/card_file.hpp"
+#include "cards/exchange_files.hpp"
+#include "platform/dos_names.hpp"
+#include "platform/numbers.hpp"
+#include "platform/platform_error.hpp"
+#include "platform/record_file.hpp"
+
+namespace nexal {
+namespace {
+
+using tessaly::FileSystem;
+
+// The card directory's own files are never taken for an attachment.
+bool IsCardDirectoryFile(std::string_view name) {
+  for (const char* own :
+       {kCardFileName, kVisitFileName, kExchangeCardFileName, kDeletionCopyName}) {
+    if (tessaly::EqualsIgnoringCase(name, own)) return true;
+  }
+  return false;
+}
+
+// Removes the file a deleted card had attached. Like DEL, a file that is not
+// there, or cannot be removed, is no failure of the deletion.
+std::string RemoveAttachment(FileSystem& fs, const std::string& field) {
+  const std::optional<std::string> name = AttachmentFileName(field);
+  if (!name || IsCardDirectoryFile(*name) || !fs.Exists(*name)) return {};
+  try {
+    fs.Remove(*name);
+  } catch (const tessaly::PlatformError&) {
+    return {};
+  }
+  return *name;
+}
+
+}  // namespace
+
+std::int64_t DeletionRecordNumber(std::string_view reply) {
+  const double value = std::floor(tessaly::NumericValue(reply));
+  // Far beyond any card file, both ways; the limits keep the conversion defined.
+  if (value < -1e15) return -1'000'000'000'000'000;
+  if (value > 1e15) return 1'000'000'000'000'000;
+  return static_cast<std::int64_t>(value);
+}
+
+DeletionResult DeleteCardRecord(FileSystem& fs, std::int64_t n) {
+  CardFile cards(fs, kCardFileName);
+  // Held until the copy has replaced card.dat: no card is appended to the
+  // old file while it is being copied.
+  FileLock lock(cards.file());
+  const std::int64_t count = cards.Count();
+  if (count == 0) return {DeletionOutcome::kNoCards, {}};
+  if (n < 1 || n > count) return {DeletionOutcome::kNoSuchRecord, {}};
+
+  std::string deleted_attachment;
+  try {
+    std::unique_ptr<tessaly::File> copy = fs.Open(kDeletionCopyName, tessaly::OpenMode::kReplace);
+    tessaly::RecordFile kept(*copy, kCardRecordLength);
+    std::int64_t written = 0;
+    for (std::int64_t i = 1; i <= count; ++i) {
+      const std::string bytes = cards.ReadBytes(i);
+      if (i == n) {
+        deleted_attachment = DecodeCardRecord(bytes).Attachment;
+      } else if (!cards.AtEnd()) {
+        kept.Write(++written, bytes);  // a short tail is no card worth keeping
+      }
+    }
+    copy->Flush();
+    copy.reset();
+    fs.Rename(kDeletionCopyName, kCardFileName);
+  } catch (...) {
+    try {
+      if (fs.Exists(kDeletionCopyName)) fs.Remove(kDeletionCopyName);
+    } catch (...) {
+      // The first failure is the one worth reporting.
+    }
+    throw;
+  }
+  return {DeletionOutcome::kDeleted, RemoveAttachment(fs, deleted_attachment)};
+}
+
+}  // namespace nexal

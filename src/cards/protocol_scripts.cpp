@@ -1,0 +1,64 @@
+#include "cards/protocol_scripts.hpp"
+
+#include "cards/attachment_name.hpp"
+#include "door/session.hpp"
+#include "platform/numbers.hpp"
+#include "platform/platform_error.hpp"
+#include "platform/process.hpp"
+#include "platform/text.hpp"
+
+namespace nexal {
+namespace {
+
+// Gives the sysop's terminal to a program and takes it back, also on failure.
+class TerminalHandedOver {
+ public:
+  TerminalHandedOver(tessaly::SysopTerminal& terminal, bool hand_over)
+      : terminal_(terminal), handed_(hand_over) {
+    if (handed_) terminal_.Suspend();
+  }
+  ~TerminalHandedOver() {
+    if (handed_) terminal_.Resume();
+  }
+  TerminalHandedOver(const TerminalHandedOver&) = delete;
+  TerminalHandedOver& operator=(const TerminalHandedOver&) = delete;
+
+ private:
+  tessaly::SysopTerminal& terminal_;
+  bool handed_;
+};
+
+}  // namespace
+
+std::optional<std::string> ProtocolScriptName(std::string_view reply, Transfer direction) {
+  const std::string key = tessaly::Upper(reply);
+  if (key != "X" && key != "Y" && key != "Z") return std::nullopt;
+  return tessaly::Lower(key) + (direction == Transfer::kDownload ? "down.bat" : "up.bat");
+}
+
+ScriptResult RunProtocolScript(tessaly::Session& s, std::string_view reply, Transfer direction,
+                               const std::string& file_name, int line_fd) {
+  const std::optional<std::string> script = ProtocolScriptName(reply, direction);
+  if (!script) return {ScriptOutcome::kNoSuchProtocol, 0};
+  if (!IsPlainFileName(file_name)) return {ScriptOutcome::kNameRefused, 0};
+  const std::optional<std::string> found = s.platform.files.Find(*script);
+  if (!found) return {ScriptOutcome::kScriptMissing, 0};
+
+  tessaly::ProgramRun run;
+  // A path, so that nothing searches PATH for it.
+  run.program = found->find('/') == std::string::npos ? "./" + *found : *found;
+  // The script sees the port as its first argument and the file as its second.
+  run.args = {tessaly::TrimmedNumber(s.caller.ComPort), file_name};
+  run.stdin_fd = line_fd;
+  run.stdout_fd = line_fd;
+
+  TerminalHandedOver handed(s.platform.terminal, s.display.LocalMode == 1);
+  try {
+    return {ScriptOutcome::kRan, s.platform.processes.Run(run)};
+  } catch (const tessaly::PlatformError&) {
+    // As a batch file that fails to run: the transfer simply did not happen.
+    return {ScriptOutcome::kNotStarted, 0};
+  }
+}
+
+}  // namespace nexal

@@ -1,0 +1,34 @@
+#include "door/comm_line.hpp"
+
+#include "door/end_door.hpp"
+#include "door/local_wait.hpp"
+#include "door/session.hpp"
+#include "screen/display.hpp"
+#include "screen/primitives.hpp"
+
+namespace tessaly {
+
+namespace {
+constexpr std::int16_t kFossilSignature = 6484;
+}
+
+void OpenCallerLine(Session& s, bool reopen) {
+  const bool fossil = s.start.FossilMode == 1;
+  const PortSettings settings{.port = s.caller.ComPort,
+                              .irq = fossil ? std::int16_t{0} : s.start.ComIrq,
+                              .speed = 0,
+                              .flow_control = 3,
+                              .fossil = fossil};
+  const std::int16_t answer = reopen ? s.comm().Reopen(settings) : s.comm().Open(settings);
+  if (!fossil) return;
+  s.start.FossilStatus = answer;
+  if (answer == kFossilSignature) return;
+  ClearScreen(s, 0);
+  ShowText(s, "Fossil driver not initialized!",
+           {.fore = 12, .blink = 1, .row = 10, .column = 1, .newLine = 1, .center = 1});
+  if (!s.platform.terminal.IsDrawn()) s.platform.terminal.Notice("Fossil driver not initialized!");
+  Delay(s, 5000);
+  EndDoor(s, "Y");
+}
+
+}  // namespace tessaly

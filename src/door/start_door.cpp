@@ -1,0 +1,251 @@
+#include "door/start_door.hpp"
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <utility>
+
+#include "door/end_door.hpp"
+#include "door/error_trap.hpp"
+#include "door/local_wait.hpp"
+#include "door/session.hpp"
+#include "door/tessaly.hpp"
+#include "dropfiles/getsys.hpp"
+#include "dropfiles/line_format.hpp"
+#include "platform/numbers.hpp"
+#include "platform/text.hpp"
+#include "screen/status_bar.hpp"
+
+namespace tessaly {
+namespace {
+
+constexpr Millis kMessageDelay = 3000;
+constexpr std::int16_t kInputPastEnd = 62;
+
+constexpr std::array<std::pair<const char*, const char*>, 4> kMarkers = {{
+    {"%PCBDRIVE%", "PCBDRIVE"},
+    {"%PCBDIR%", "PCBDIR"},
+    {"%PCBNODE%", "PCBNODE"},
+    {"%WCNODEID%", "WCNODEID"},
+}};
+
+// A fatal start-up message in plain lines on the local screen, also told to a
+// sysop who sees no drawn screen.
+void ShowLocalLines(Session& s, std::initializer_list<std::string_view> lines) {
+  for (std::string_view line : lines) {
+    s.screen.WindowWrite(line);
+    s.screen.WindowNewLine();
+    if (!s.platform.terminal.IsDrawn()) s.platform.terminal.Notice(std::string(line));
+  }
+}
+
+void TakeCommandLine(Session& s) {
+  const CommandLine& command = s.start.Command;
+  s.start.FossilMode = command.Has("/FD") ? 1 : 0;
+  s.start.ComIrq = InterruptLine(command, s.platform.environment);
+}
+
+void SetLocalDefaults(Session& s) {
+  CallerInfo& c = s.caller;
+  const CivilTime now = s.platform.clock.Now();
+  c.UserName = "SysOp";
+  c.UserFirstName = "SysOp";
+  c.TimeAllowed = 999;
+  c.TimesOn = 1;
+  c.BbsName = "Local";
+  c.ComPort = 1;
+  c.NodeNumber = 1;
+  s.display.LocalMode = 1;
+  c.LocalDisplay = -1;
+  LogonFromClock(now, c);
+  const std::string today = DateText(now);  // mm-dd-yyyy
+  c.LastCallDate = today.substr(0, 2) + today.substr(3, 2) + today.substr(8, 2);
+  c.BaudRate = "LOCAL";
+  c.PortRate = "LOCAL";
+  c.AnsiMode = -1;
+  c.ColorMode = -1;
+}
+
+[[noreturn]] void NoConfigurationFile(Session& s) {
+  ShowFatalBanner(s, "No Configuration file has been specified!");
+  Delay(s, kMessageDelay);
+  throw ProgramEnd{0};
+}
+
+[[noreturn]] void UnknownDropFile(Session& s) {
+  s.screen.Beep();
+  s.screen.WindowNewLine();
+  ShowLocalLines(s, {"Configuration error!  You must specify the path to one of the following:",
+                     "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
+                     "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS"});
+  Delay(s, kMessageDelay);
+  throw ProgramEnd{0};
+}
+
+void ReadConfiguration(Session& s, const std::string& path) {
+  s.trap.Pass(Module::kStartDoor, 10);
+  s.start.DoorConfig = ReadLeadingLines(s.platform.files, path, 6);
+  const std::vector<std::string>& lines = s.start.DoorConfig;
+  if (lines.size() < 4) throw DoorFailure(kInputPastEnd, path + " has fewer than 4 lines");
+  CallerInfo& c = s.caller;
+  c.DropFilePath = ExpandMarkers(Trim(lines[0]), s.platform.environment);
+  c.BbsName = Trim(lines[1]);
+  c.SysopFirstName = Trim(lines[2]);
+  c.SysopLastName = Trim(lines[3]);
+  c.SysopName = c.SysopFirstName + " " + c.SysopLastName;
+}
+
+// GTUSER.BBS names no port or node: configuration lines 5 and 6 do, 1 when absent or below.
+void TakeGtUserLine(Session& s) {
+  const std::vector<std::string>& lines = s.start.DoorConfig;
+  auto value = [&](std::size_t n) -> std::int16_t {
+    const std::int16_t v = lines.size() >= n ? Int16Value(lines[n - 1]) : 1;
+    return v < 1 ? 1 : v;
+  };
+  s.caller.ComPort = value(5);
+  s.caller.NodeNumber = value(6);
+}
+
+void ReadDropFile(Session& s) {
+  auto pass = [&](std::int16_t checkpoint) { s.trap.Pass(Module::kStartDoor, checkpoint); };
+  switch (DropFileTypeForPath(s.caller.DropFilePath)) {
+    case kPcboardSys:
+      pass(11);
+      ReadPcboardSys(s);
+      break;
+    case kUsersSys:
+      pass(12);
+      ReadUsersSys(s);
+      break;
+    case kDoorSys:
+      pass(13);
+      ReadDoorSys(s);
+      break;
+    case kCallInfoBbs:
+      pass(14);
+      ReadCallInfo(s);
+      break;
+    case kDorInfoDef:
+      pass(15);
+      ReadDorInfo(s);
+      break;
+    case kSfDoorsDat:
+      pass(16);
+      ReadSfDoors(s);
+      break;
+    case kUserInfoDat:
+      pass(17);
+      ReadDoorSys(s, ReplaceTail(s.caller.DropFilePath, 12, "DOOR.SYS"));
+      pass(18);
+      ReadUserInfo(s);
+      break;
+    case kGtUserBbs:
+      pass(19);
+      TakeGtUserLine(s);
+      pass(20);
+      ReadGtUser(s);
+      break;
+    case kTriBbsSys:
+      pass(21);
+      ReadTriBbs(s);
+      break;
+    default:
+      UnknownDropFile(s);
+  }
+}
+
+bool EndsWith(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+}  // namespace
+
+void CheckDosVersion(Session& s, int major_version) {
+  if (major_version >= kLeastDosMajorVersion) return;
+  s.screen.Beep();
+  s.screen.SetWindow(1, kScreenRows);
+  s.screen.ClearWindow();
+  s.screen.WindowNewLine();
+  ShowLocalLines(s, {"This program requires the use of DOS 3.x and above!!"});
+  s.screen.Beep();
+  Delay(s, kMessageDelay);
+  EndDoor(s, "N");
+}
+
+std::string ExpandMarkers(std::string line, const Environment& env) {
+  for (const auto& [marker, variable] : kMarkers) {
+    const std::size_t at = Upper(line).find(marker);
+    if (at == std::string::npos) continue;
+    line.replace(at, std::string_view(marker).size(), env.Get(variable).value_or(""));
+  }
+  return line;
+}
+
+std::int16_t DropFileTypeForPath(std::string_view path) {
+  const std::string name = Upper(path);
+  const std::string_view last12 =
+      std::string_view(name).substr(name.size() - std::min<std::size_t>(12, name.size()));
+  if (EndsWith(name, "PCBOARD.SYS")) return kPcboardSys;
+  if (EndsWith(name, "USERS.SYS")) return kUsersSys;
+  if (EndsWith(name, "DOOR.SYS")) return kDoorSys;
+  if (EndsWith(name, "CALLINFO.BBS")) return kCallInfoBbs;
+  if (last12.find("DORINFO") != std::string_view::npos) return kDorInfoDef;
+  if (EndsWith(name, "SFDOORS.DAT")) return kSfDoorsDat;
+  if (EndsWith(name, "USERINFO.DAT")) return kUserInfoDat;
+  if (EndsWith(name, "GTUSER.BBS")) return kGtUserBbs;
+  if (EndsWith(name, "TRIBBS.SYS")) return kTriBbsSys;
+  return kNoDropFile;
+}
+
+std::int16_t InterruptLine(const CommandLine& command, const Environment& env) {
+  const std::string& words = command.KeywordText();
+  if (words.find_first_of("/*") == std::string::npos) return 0;
+  if (command.Has("%IRQ%")) return Int16Value(env.Get("IRQ").value_or(""));
+  const std::size_t slash = words.find('/');
+  return Int16Value(slash == std::string::npos ? words.substr(0, 2) : words.substr(slash + 1, 2));
+}
+
+void StartDoor(Session& s) {
+  Trapped(s, Module::kStartDoor, [&] {
+    s.trap.Pass(Module::kStartDoor, 1);
+    CheckDosVersion(s);
+
+    s.time.TimeAdjust = 0;
+    s.display.CrLf = "\r\n";
+    s.display.Esc = "\x1b";
+    s.display.Blank = " ";
+
+    const CivilTime now = s.platform.clock.Now();
+    s.time.DoorStartMinute = static_cast<std::int16_t>(now.hour * 60 + now.minute);
+    s.input.LastActivity = SecondsToday(s);
+    s.display.CursorRow = 1;
+    s.display.CursorColumn = 1;
+    s.trap.Pass(Module::kStartDoor, 2);
+
+    TakeCommandLine(s);
+    s.trap.Pass(Module::kStartDoor, 3);
+    if (s.start.Command.Has("LOCAL")) {
+      SetLocalDefaults(s);
+    } else {
+      const std::string path = Trim(s.start.Command.ConfigPath());
+      if (path.empty()) NoConfigurationFile(s);
+      ReadConfiguration(s, path);
+      ReadDropFile(s);
+    }
+
+    CallerInfo& c = s.caller;
+    if (c.UserFirstName.empty() && c.UserName.find(' ') != std::string::npos)
+      c.UserFirstName = BeforeFirstBlank(c.UserName);
+    s.display.LocalMode = c.BaudRate == "LOCAL" ? 1 : 0;
+
+    ShowStatusBar(s);
+    s.display.CursorRow = static_cast<std::int16_t>(s.screen.CursorRow());
+    s.display.CursorColumn = static_cast<std::int16_t>(s.screen.CursorColumn());
+
+    // TODO(modem line): open the serial port here when not LocalMode, through
+    // the FOSSIL driver with /FD or the UART directly with ComIrq, and arm the
+    // carrier watch (checkpoint 99).
+  });
+}
+
+}  // namespace tessaly

@@ -1,0 +1,94 @@
+#include "door/time_keeping.hpp"
+
+#include "door/comm_line.hpp"
+#include "door/end_door.hpp"
+#include "door/local_wait.hpp"
+#include "door/session.hpp"
+#include "door/tessaly.hpp"
+#include "platform/numbers.hpp"
+#include "screen/display.hpp"
+#include "screen/primitives.hpp"
+
+namespace tessaly {
+namespace {
+
+constexpr std::int32_t kSecondsPerDay = 86400;
+
+int MinuteOfDay(const CivilTime& t) { return t.hour * 60 + t.minute; }
+
+bool InReopenWindow(std::int32_t idle) {
+  return (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115);
+}
+
+// Re-opens the port in a long pause of the caller, as the door always did to
+// wake a line that had gone quiet.
+void ReopenLine(Session& s) {
+  Delay(s, 2000);
+  OpenCallerLine(s, /*reopen=*/true);
+  if (s.comm().CarrierLost()) CarrierLost(s);
+  s.display.LocalMode = 0;
+}
+
+}  // namespace
+
+void ComputeTimeLeft(Session& s) {
+  int now = MinuteOfDay(s.platform.clock.Now());
+  if (now < s.time.DoorStartMinute) now += 1440;  // the door ran past midnight
+  s.time.MinutesInDoor = static_cast<std::int16_t>(now - s.time.DoorStartMinute);
+  int used = now - s.caller.LogonMinute;
+  if (used < 0) used += 1440;
+  s.caller.MinutesUsed = static_cast<std::int16_t>(used);
+  const int left = s.caller.TimeAllowed - s.time.TimeAdjust - s.time.MinutesInDoor;
+  s.caller.TimeLeft = static_cast<std::int16_t>(left > 0 ? left : 0);
+}
+
+void CheckTime(Session& s) {
+  s.trap.Pass(Module::kCheckTime, 1200);
+  const std::int32_t now = SecondsToday(s);
+  if (s.input.LastActivity < 1) s.input.LastActivity = now;
+  // Counted through midnight: a caller who walks away at 23:58 is still logged off.
+  const std::int32_t idle =
+      ((now - s.input.LastActivity) % kSecondsPerDay + kSecondsPerDay) % kSecondsPerDay;
+  if (s.time.IdleLimit < 60) s.time.IdleLimit = 300;
+
+  if (idle > s.time.IdleLimit) {
+    s.trap.Pass(Module::kCheckTime, 1205);
+    const int limit = s.time.IdleLimit;
+    LineFeed(s, 2);
+    ShowText(s,
+             "Keyboard timeout after" + NumberText(limit / 60) + "." +
+                 TrimmedNumber(limit % 60 * 100 / 60) + " minutes . . .",
+             {.fore = 12, .beep = 1, .newLine = 1, .center = 1});
+    Delay(s, 3000);
+    EndDoor(s, "Y");
+  }
+  if (s.caller.TimeLeft >= 2) {
+    s.screen.MoveCursor(s.display.CursorRow, s.display.CursorColumn);
+    if (InReopenWindow(idle) && (s.display.LocalMode == 0 || s.caller.BaudRate != "LOCAL")) {
+      s.trap.Pass(Module::kCheckTime, 1207);
+      ReopenLine(s);
+    }
+    return;
+  }
+  s.trap.Pass(Module::kCheckTime, 1210);
+  LineFeed(s, 1);
+  ShowText(s, "Sorry, but your time has expired!",
+           {.fore = 12, .beep = 1, .newLine = 1, .center = 1});
+  EndDoor(s, "Y");
+}
+
+void CarrierLost(Session& s) {
+  if (s.caller.LocalDisplay == -1) {
+    ClearScreen(s, 0);
+    ScreenModel& screen = s.screen;
+    screen.SetAttribute(MakeAttribute(12, 0));
+    screen.MoveCursor(10, 20);
+    screen.WindowWrite("Carrier lost ...");
+    screen.SetAttribute(MakeAttribute(11, 0));
+    screen.WindowWrite(" Loading " + s.caller.BbsName);
+    screen.WindowNewLine();
+  }
+  EndDoor(s, "N");
+}
+
+}  // namespace tessaly

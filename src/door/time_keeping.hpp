@@ -1,0 +1,15 @@
+#pragma once
+// The caller's time, the idle limit and the carrier.
+
+namespace tessaly {
+
+class Session;
+
+// MinutesInDoor, MinutesUsed and TimeLeft from the clock (every status-bar refresh does it).
+void ComputeTimeLeft(Session& s);
+// Idle limit, time left and the port's re-open in long pauses; may end the session.
+void CheckTime(Session& s);
+// The caller is gone: the local notice, then the end without farewell. Never returns.
+[[noreturn]] void CarrierLost(Session& s);
+
+}  // namespace tessaly

@@ -1,0 +1,33 @@
+"""The door started by a BBS in the background: what a sysop finds when it could not start."""
+
+import re
+import subprocess
+
+from conftest import BINARY
+
+
+def run_door(args, cwd, timeout=30):
+    """The door with no terminal: standard input and output are not a tty."""
+    return subprocess.run([str(BINARY), *args], cwd=cwd, stdin=subprocess.DEVNULL,
+                          capture_output=True, timeout=timeout)
+
+
+def test_missing_drop_file_is_logged_with_its_reader_and_told_on_stderr(tmp_path):
+    (tmp_path / "door.cfg").write_bytes(
+        f"{tmp_path}/node1/DOOR.SYS\r\nThe Example BBS\r\nPat\r\nSysop\r\n".encode())
+    done = run_door(["door.cfg"], tmp_path)
+    assert done.returncode == 0
+    log = (tmp_path / "TESSALY.ERR").read_bytes()
+    assert re.fullmatch(
+        rb"Tessaly: ERROR #  53  in Line 30  ON \d\d-\d\d-\d{4} AT \d\d:\d\d:\d\d\r\n", log), log
+    stderr = done.stderr.decode()
+    assert "Error reading System File!!" in stderr
+    assert "ERROR # 53 (File not found) in Line 30" in stderr
+    assert done.stdout == b""
+
+
+def test_no_configuration_file_named(tmp_path):
+    done = run_door([], tmp_path)
+    assert done.returncode == 0
+    assert "No Configuration file has been specified!" in done.stderr.decode()
+    assert not (tmp_path / "TESSALY.ERR").exists()
