@@ -1,19 +1,42 @@
-"""A sysop starts the door locally in a terminal and leaves it."""
+"""A sysop starts the door locally in a terminal, looks at the status bar and
+the key help, and leaves through the main menu."""
 
 import shlex
 
 from conftest import BINARY
 
 
-def test_local_session_shows_the_door_and_leaves_the_terminal_usable(door_dir, tmux):
+def rows(screen):
+    return screen.split("\n")
+
+
+def test_local_session_status_bar_help_line_and_leaving(door_dir, tmux):
     # After the door the shell records its exit status and the terminal's modes:
     # the door must have given back a cooked, echoing terminal.
     command = (f"{shlex.quote(str(BINARY))} LOCAL; echo EXIT=$? > after.txt; "
                "stty -a >> after.txt")
     pane = tmux("sh -c " + shlex.quote(command), door_dir)
-    screen = pane.wait_for("Nexal Business Cards")
-    assert "Press any key to return to DOS" in screen
-    pane.send("x")
+    screen = pane.wait_for("Press (ENTER) to Continue")
+    assert "Nexal Business Cards 1.0" in screen
+
+    bar = rows(screen)
+    assert bar[23].startswith("1 (LOCAL) SysOp")
+    assert "Nexal Business Cards 1.0" in bar[23]
+    assert bar[24].startswith("G (")
+    assert "Sec( 0)=0" in bar[24] and "Times On= 1" in bar[24] and "HOME=Help" in bar[24]
+    assert bar[24].rstrip().endswith("999 " + bar[23].rstrip()[-5:])  # time left, then the clock
+
+    pane.send("Home")
+    help_rows = rows(pane.wait_for("F10=Chat"))
+    assert help_rows[23].startswith("1  \u2191 = Add Time     \u2193 = Subtract Time")
+    assert help_rows[24].startswith("  F3=Print[N]  F4=Page[N]  F5=Shell  F7=Alarm[N]  F8=Dump")
+    pane.send("F3")
+    assert "F3=Print[Y]" in pane.wait_for("F3=Print[Y]")
+    pane.send("Home")
+    assert rows(pane.wait_for("HOME=Help"))[23].startswith("1 (LOCAL) SysOp")
+
+    pane.send("Enter")          # past the opening screen to the main menu
+    pane.send("5")              # and out
     assert pane.dead_status() == 0
     after = (door_dir / "after.txt").read_text()
     assert after.startswith("EXIT=0\n")
