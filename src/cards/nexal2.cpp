@@ -2,8 +2,12 @@
 
 #include <string>
 
+#include "cards/browse.hpp"
+#include "cards/card_entry.hpp"
 #include "cards/card_state.hpp"
+#include "cards/deletion_menu.hpp"
 #include "cards/messages.hpp"
+#include "cards/search.hpp"
 #include "door/display_files.hpp"
 #include "door/end_door.hpp"
 #include "door/graphics.hpp"
@@ -55,18 +59,30 @@ void MainMenu(Session& s, CardState& cards) {
     std::string menu = s.caller.AnsiMode ? "1.ans" : "1.asc";
     ShowFile(s, menu);
     const std::string reply = ReadReply(s, 1);
-    // The card activities join the menu as they are built.
-    if (reply == "5") {
+    if (reply == "1") {
+      BrowseCards(s, cards);
+    } else if (reply == "2") {
+      ListNewCards(s, cards);
+    } else if (reply == "3") {
+      WordSearch(s, cards);
+    } else if (reply == "4") {
+      EnterCard(s, cards);
+    } else if (reply == "5") {
       ClearScreen(s, 0);
       EndDoor(s, "Y");
     } else if (IsLetter(reply)) {
       cards.SearchLetter = Upper(reply);
+      LetterSearch(s, cards);
     }
   }
 }
 
 void RunDoor(Session& s) {
   s.program = ProgramInfo{kProgramTitle, NEXAL_VERSION, kProgramAuthor};
+  if (s.start.Command.Is("DELETE")) {
+    Trapped(s, Module::kCards, [&] { DeletionMenu(s); });
+    throw ProgramEnd{0};
+  }
   s.screen.ClearWindow();
   StartDoor(s);
   FlushInput(s, 0);

@@ -37,7 +37,7 @@ std::optional<std::string> ProtocolScriptName(std::string_view reply, Transfer d
 }
 
 ScriptResult RunProtocolScript(tessaly::Session& s, std::string_view reply, Transfer direction,
-                               const std::string& file_name, int line_fd) {
+                               const std::string& file_name) {
   const std::optional<std::string> script = ProtocolScriptName(reply, direction);
   if (!script) return {ScriptOutcome::kNoSuchProtocol, 0};
   if (!IsPlainFileName(file_name)) return {ScriptOutcome::kNameRefused, 0};
@@ -49,16 +49,28 @@ ScriptResult RunProtocolScript(tessaly::Session& s, std::string_view reply, Tran
   run.program = found->find('/') == std::string::npos ? "./" + *found : *found;
   // The script sees the port as its first argument and the file as its second.
   run.args = {tessaly::TrimmedNumber(s.caller.ComPort), file_name};
-  run.stdin_fd = line_fd;
-  run.stdout_fd = line_fd;
+  const bool remote = s.display.LocalMode == 0;
+  tessaly::Comm& line = s.comm();
+  if (remote) {
+    // The transfer program speaks to the caller itself: what the door has
+    // queued goes out first, and nothing the door has read stands in its way.
+    line.FlushOutput();
+    line.DiscardInput();
+    run.stdin_fd = line.TransferInput();
+    run.stdout_fd = line.TransferOutput();
+  }
 
-  TerminalHandedOver handed(s.platform.terminal, s.display.LocalMode == 1);
+  TerminalHandedOver handed(s.platform.terminal, !remote);
+  ScriptResult result{ScriptOutcome::kRan, 0};
   try {
-    return {ScriptOutcome::kRan, s.platform.processes.Run(run)};
+    result.exit_status = s.platform.processes.Run(run);
   } catch (const tessaly::PlatformError&) {
     // As a batch file that fails to run: the transfer simply did not happen.
-    return {ScriptOutcome::kNotStarted, 0};
+    result = {ScriptOutcome::kNotStarted, 0};
   }
+  // Whatever the protocol left unread is no answer to the door's next question.
+  if (remote) line.DiscardInput();
+  return result;
 }
 
 }  // namespace nexal

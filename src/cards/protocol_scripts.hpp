@@ -35,11 +35,10 @@ struct ScriptResult {
 };
 
 // Runs the protocol script for `reply` on `file_name` and waits for it. Its
-// arguments are the caller's ComPort ("1") and the file name. `line_fd` is the
-// descriptor of the caller's line for the script's standard input and output;
-// -1 leaves the door's own. In a local session the sysop's terminal is handed
-// to the script meanwhile.
+// arguments are the caller's ComPort ("1") and the file name. For a caller on
+// the line its standard input and output are the line; in a local session the
+// sysop's terminal is handed to the script meanwhile.
 ScriptResult RunProtocolScript(tessaly::Session& s, std::string_view reply, Transfer direction,
-                               const std::string& file_name, int line_fd);
+                               const std::string& file_name);
 
 }  // namespace nexal

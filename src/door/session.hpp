@@ -4,6 +4,7 @@
 // Session per process; tests make a fresh one over test doubles.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/files.hpp"
 #include "platform/process.hpp"
 #include "platform/screen_model.hpp"
+#include "platform/stop_signals.hpp"
 #include "platform/sysop_terminal.hpp"
 
 namespace tessaly {
@@ -31,6 +33,11 @@ struct Platform {
   SysopTerminal& terminal;
   EventWaiter& waiter;
   Comm* comm;  // the caller's line; replaced when the port is opened
+  // The backend for a remote caller's line: the line handed over on standard
+  // input and output (fossil) or the serial device. Empty: keep `comm`.
+  std::function<Comm*(bool fossil)> select_line = {};
+  // SIGHUP and SIGTERM as the door sees them; none when null.
+  StopSignals* signals = nullptr;
 };
 
 struct ProgramInfo {

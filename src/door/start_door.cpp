@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "door/comm_line.hpp"
 #include "door/end_door.hpp"
 #include "door/error_trap.hpp"
 #include "door/local_wait.hpp"
@@ -242,9 +243,11 @@ void StartDoor(Session& s) {
     s.display.CursorRow = static_cast<std::int16_t>(s.screen.CursorRow());
     s.display.CursorColumn = static_cast<std::int16_t>(s.screen.CursorColumn());
 
-    // TODO(modem line): open the serial port here when not LocalMode, through
-    // the FOSSIL driver with /FD or the UART directly with ComIrq, and arm the
-    // carrier watch (checkpoint 99).
+    if (!s.display.LocalMode) {
+      s.trap.Pass(Module::kStartDoor, 99);
+      if (s.platform.select_line) s.platform.comm = s.platform.select_line(s.start.FossilMode == 1);
+      OpenCallerLine(s);
+    }
   });
 }
 

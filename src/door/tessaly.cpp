@@ -190,6 +190,7 @@ void GetInput(Session& s, const InputRequest& request) {
         status_refreshed = false;
       }
       std::string remote;
+      CheckStopSignals(s);
       if (!s.display.LocalMode) {
         if (s.comm().CarrierLost()) CarrierLost(s);
         if (const std::uint8_t c = s.comm().ReadChar(); c != 0) remote.assign(1, static_cast<char>(c));

@@ -77,6 +77,18 @@ void CheckTime(Session& s) {
   EndDoor(s, "Y");
 }
 
+void CheckStopSignals(Session& s) {
+  if (s.platform.signals == nullptr) return;
+  switch (s.platform.signals->Requested()) {
+    case StopSignal::kHangUp:
+      CarrierLost(s);
+    case StopSignal::kTerminate:
+      EndDoor(s, "N");
+    case StopSignal::kNone:
+      return;
+  }
+}
+
 void CarrierLost(Session& s) {
   if (s.caller.LocalDisplay == -1) {
     ClearScreen(s, 0);

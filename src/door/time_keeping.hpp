@@ -9,6 +9,9 @@ class Session;
 void ComputeTimeLeft(Session& s);
 // Idle limit, time left and the port's re-open in long pauses; may end the session.
 void CheckTime(Session& s);
+// SIGHUP ends the session as a carrier loss, SIGTERM with the drop file
+// written back and no farewell; otherwise returns.
+void CheckStopSignals(Session& s);
 // The caller is gone: the local notice, then the end without farewell. Never returns.
 [[noreturn]] void CarrierLost(Session& s);
 

@@ -43,6 +43,12 @@ class Comm {
   virtual int WaitHandle() const { return -1; }
   // Pushes out anything buffered; the door calls it before every wait.
   virtual void FlushOutput() {}
+
+  // The descriptors a protocol transfer program gets as its standard input
+  // and output; -1 when the line has none. The door flushes output and
+  // discards input before handing them over.
+  virtual int TransferInput() const { return -1; }
+  virtual int TransferOutput() const { return -1; }
 };
 
 // No port: what a local session has.

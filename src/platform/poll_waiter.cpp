@@ -5,6 +5,7 @@
 
 #include "platform/event_wait.hpp"
 #include "platform/platform_error.hpp"
+#include "platform/stop_signals.hpp"
 
 namespace tessaly {
 
@@ -23,7 +24,9 @@ void PollWaiter::WaitUntil(Millis deadline, int line_handle, int key_handle) {
     const int ready = poll(watched, count, static_cast<int>(left));
     if (ready >= 0) return;
     if (errno != EINTR) ThrowErrno("poll");
-    // A signal (a resized terminal, a child ending) is not an event: wait out the rest.
+    // A hang-up or termination signal must be seen at once; any other signal
+    // (a resized terminal, a child ending) is not an event: wait out the rest.
+    if (StopRequested() != StopSignal::kNone) return;
   }
 }
 

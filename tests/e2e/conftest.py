@@ -2,8 +2,10 @@
 
 import os
 import pathlib
+import shlex
 import shutil
 import subprocess
+import tempfile
 import time
 import uuid
 
@@ -26,11 +28,14 @@ class TmuxPane:
     def __init__(self, command, cwd, width=80, height=25):
         self.name = "nexal-" + uuid.uuid4().hex[:8]
         self.socket = "nexal-e2e"
-        env_prefix = "TERM=xterm-256color "
+        # The shell records the program's exit status: tmux may keep an ended
+        # program as a zombie for a while before it marks the pane dead.
+        self.status_file = pathlib.Path(tempfile.gettempdir()) / (self.name + ".status")
+        wrapped = f"{command}; echo $? > {shlex.quote(str(self.status_file))}"
         subprocess.run(
             ["tmux", "-L", self.socket, "new-session", "-d", "-s", self.name,
              "-x", str(width), "-y", str(height), "-c", str(cwd),
-             env_prefix + command],
+             "env", "TERM=xterm-256color", "sh", "-c", wrapped],
             check=True)
         subprocess.run(["tmux", "-L", self.socket, "set-option", "-t", self.name,
                         "remain-on-exit", "on"], check=True)
@@ -58,18 +63,17 @@ class TmuxPane:
         """The exit status once the program in the pane has ended."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            out = subprocess.run(
-                ["tmux", "-L", self.socket, "display-message", "-p", "-t", self.name,
-                 "#{pane_dead} #{pane_dead_status}"],
-                check=True, capture_output=True, text=True).stdout.split()
-            if out and out[0] == "1":
-                return int(out[1])
+            if self.status_file.exists():
+                text = self.status_file.read_text().strip()
+                if text:
+                    return int(text)
             time.sleep(0.05)
         raise AssertionError("the program did not end; the pane shows:\n" + self.text())
 
     def close(self):
         subprocess.run(["tmux", "-L", self.socket, "kill-session", "-t", self.name],
                        capture_output=True)
+        self.status_file.unlink(missing_ok=True)
 
 
 @pytest.fixture

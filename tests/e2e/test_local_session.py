@@ -36,6 +36,7 @@ def test_local_session_status_bar_help_line_and_leaving(door_dir, tmux):
     assert rows(pane.wait_for("HOME=Help"))[23].startswith("1 (LOCAL) SysOp")
 
     pane.send("Enter")          # past the opening screen to the main menu
+    pane.wait_for("Press 1 to 5")
     pane.send("5")              # and out
     assert pane.dead_status() == 0
     after = (door_dir / "after.txt").read_text()

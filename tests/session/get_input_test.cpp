@@ -276,6 +276,21 @@ TEST_F(GetInputTest, CarrierLossEndsTheSessionWithoutFarewell) {
   EXPECT_THAT(door.comm.sent(), Not(HasSubstr("Thank you")));
 }
 
+TEST_F(GetInputTest, HangUpSignalEndsLikeACarrierLoss) {
+  s.caller.BbsName = "Nexal BBS";
+  door.signals.Raise(StopSignal::kHangUp);
+  EXPECT_EQ(Ask({}), 0);
+  EXPECT_EQ(door.ScreenRow(10), std::string(19, ' ') + "Carrier lost ... Loading Nexal BBS");
+  EXPECT_THAT(door.comm.sent(), Not(HasSubstr("Thank you")));
+}
+
+TEST_F(GetInputTest, TerminateSignalEndsWithoutFarewellButClosesInOrder) {
+  door.signals.Raise(StopSignal::kTerminate);
+  EXPECT_EQ(Ask({}), 0);
+  EXPECT_THAT(door.comm.sent(), Not(HasSubstr("Thank you")));
+  EXPECT_EQ(door.comm.closes(), 1);
+}
+
 TEST_F(GetInputTest, F8EndsTheSessionWithTheFarewell) {
   s.caller.BbsName = "  Nexal BBS  ";
   s.program.ProgramTitle = "Nexal Business Cards";

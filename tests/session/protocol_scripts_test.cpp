@@ -52,7 +52,8 @@ class ProtocolScriptsTest : public ::testing::Test {
 
 TEST_F(ProtocolScriptsTest, RunsTheScriptWithPortAndNameAsTwoArgumentsOnTheLine) {
   door.StartRemote();
-  const ScriptResult result = RunProtocolScript(s, "x", Transfer::kDownload, "14050906.CCC", 7);
+  door.comm.set_transfer_descriptors(7, 7);
+  const ScriptResult result = RunProtocolScript(s, "x", Transfer::kDownload, "14050906.CCC");
   EXPECT_EQ(result.outcome, ScriptOutcome::kRan);
   ASSERT_EQ(door.processes.Runs().size(), 1u);
   const tessaly::ProgramRun& run = door.processes.Runs()[0];
@@ -67,7 +68,7 @@ TEST_F(ProtocolScriptsTest, RunsTheScriptWithPortAndNameAsTwoArgumentsOnTheLine)
 TEST_F(ProtocolScriptsTest, ExitStatusIsPassedOn) {
   door.StartRemote();
   door.processes.SetExitCode(3);
-  EXPECT_EQ(RunProtocolScript(s, "Z", Transfer::kUpload, "10050012.CCC", -1).exit_status, 3);
+  EXPECT_EQ(RunProtocolScript(s, "Z", Transfer::kUpload, "10050012.CCC").exit_status, 3);
   EXPECT_EQ(door.processes.Runs().at(0).program, "./zup.bat");
   EXPECT_EQ(door.processes.Runs().at(0).stdin_fd, -1);
 }
@@ -80,7 +81,7 @@ TEST_F(ProtocolScriptsTest, ALocalSessionHandsTheSysopsTerminalOver) {
     suspended_while_running = door.terminal.suspended();
     EXPECT_EQ(run.args.at(0), "0");
   });
-  EXPECT_EQ(RunProtocolScript(s, "x", Transfer::kDownload, "a.ccc", -1).outcome,
+  EXPECT_EQ(RunProtocolScript(s, "x", Transfer::kDownload, "a.ccc").outcome,
             ScriptOutcome::kRan);
   EXPECT_TRUE(suspended_while_running);
   EXPECT_EQ(door.terminal.suspends(), 1);
@@ -90,21 +91,21 @@ TEST_F(ProtocolScriptsTest, ALocalSessionHandsTheSysopsTerminalOver) {
 TEST_F(ProtocolScriptsTest, AScriptThatCannotStartIsNoFailure) {
   door.StartLocal();
   door.processes.SetStartFailure(EACCES);
-  EXPECT_EQ(RunProtocolScript(s, "x", Transfer::kDownload, "a.ccc", -1).outcome,
+  EXPECT_EQ(RunProtocolScript(s, "x", Transfer::kDownload, "a.ccc").outcome,
             ScriptOutcome::kNotStarted);
   EXPECT_FALSE(door.terminal.suspended());
 }
 
 TEST_F(ProtocolScriptsTest, NothingRunsForAMissingScriptAnOtherReplyOrABadName) {
   door.StartRemote();
-  EXPECT_EQ(RunProtocolScript(s, "Y", Transfer::kDownload, "a.ccc", 7).outcome,
+  EXPECT_EQ(RunProtocolScript(s, "Y", Transfer::kDownload, "a.ccc").outcome,
             ScriptOutcome::kScriptMissing);
-  EXPECT_EQ(RunProtocolScript(s, "A", Transfer::kDownload, "a.ccc", 7).outcome,
+  EXPECT_EQ(RunProtocolScript(s, "A", Transfer::kDownload, "a.ccc").outcome,
             ScriptOutcome::kNoSuchProtocol);
-  EXPECT_EQ(RunProtocolScript(s, "-1", Transfer::kUpload, "a.ccc", 7).outcome,
+  EXPECT_EQ(RunProtocolScript(s, "-1", Transfer::kUpload, "a.ccc").outcome,
             ScriptOutcome::kNoSuchProtocol);
   for (const char* name : {"/etc/passwd", "../x", ".hidden", "", "a b", "1234567890123"}) {
-    EXPECT_EQ(RunProtocolScript(s, "X", Transfer::kDownload, name, 7).outcome,
+    EXPECT_EQ(RunProtocolScript(s, "X", Transfer::kDownload, name).outcome,
               ScriptOutcome::kNameRefused)
         << name;
   }
@@ -143,7 +144,7 @@ TEST_F(ProtocolScriptsOnDisk, ArgumentsArriveAsGiven) {
   tessaly::Session s(tessaly::Platform{door.clock, files, processes, door.environment,
                                        door.terminal, door.waiter, &door.comm});
   s.caller.ComPort = 2;
-  const ScriptResult result = RunProtocolScript(s, "x", Transfer::kUpload, "a;b$(x).CCC", -1);
+  const ScriptResult result = RunProtocolScript(s, "x", Transfer::kUpload, "a;b$(x).CCC");
   EXPECT_EQ(result.outcome, ScriptOutcome::kRan);
   EXPECT_EQ(result.exit_status, 0);
   std::ifstream args("args.txt");

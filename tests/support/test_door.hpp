@@ -11,6 +11,7 @@
 #include "platform/doubles/fake_comm.hpp"
 #include "platform/doubles/fake_environment.hpp"
 #include "platform/doubles/fake_process.hpp"
+#include "platform/doubles/fake_stop_signals.hpp"
 #include "platform/doubles/fake_terminal.hpp"
 #include "platform/doubles/memory_files.hpp"
 #include "platform/doubles/virtual_clock.hpp"
@@ -30,6 +31,7 @@ class TestDoor {
   FakeTerminal terminal;
   FakeComm comm;
   VirtualWaiter waiter;
+  FakeStopSignals signals;
   Session session;
 
   // A caller on the line with ANSI colour; the local screen mirrored.

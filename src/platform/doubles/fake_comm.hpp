@@ -29,6 +29,10 @@ class FakeComm final : public Comm {
   int opens() const { return opens_; }
   int closes() const { return closes_; }
   const PortSettings& last_settings() const { return last_settings_; }
+  // The descriptors a transfer program gets as its standard input and output.
+  void set_transfer_descriptors(int in, int out) { transfer_in_ = in, transfer_out_ = out; }
+  int TransferInput() const override { return transfer_in_; }
+  int TransferOutput() const override { return transfer_out_; }
   // What a FOSSIL open answers (6484 when a driver is there).
   void set_fossil_answer(std::int16_t answer) { fossil_answer_ = answer; }
 
@@ -57,6 +61,8 @@ class FakeComm final : public Comm {
   int closes_ = 0;
   PortSettings last_settings_;
   std::int16_t fossil_answer_ = 6484;
+  int transfer_in_ = -1;
+  int transfer_out_ = -1;
 };
 
 }  // namespace tessaly

@@ -1,0 +1,90 @@
+#include "cards/browse.hpp"
+
+#include <cstdint>
+#include <string>
+
+#include "cards/card_file.hpp"
+#include "cards/card_views.hpp"
+#include "cards/messages.hpp"
+#include "door/display_files.hpp"
+#include "door/session.hpp"
+#include "platform/numbers.hpp"
+#include "screen/primitives.hpp"
+
+namespace nexal {
+
+using tessaly::Session;
+
+namespace {
+
+// Every way out of a listing that ran to its end.
+void EndOfRecords(Session& s, CardFile& file) {
+  file.Close();
+  tessaly::ClearScreen(s, 0);
+  PrintMessage(s, "End of Records.", 12);
+  tessaly::PressEnter(s);
+}
+
+}  // namespace
+
+void BrowseCards(Session& s, CardState& cards) {
+  tessaly::ClearScreen(s, 0);
+  CardFile file(s.platform.files);
+  CardPosition at{file, 1, file.Count()};
+  if (at.CardCount < 1) {
+    PrintMessage(s, "No Records.", 12);
+    file.Close();
+    tessaly::PressEnter(s);
+    return;
+  }
+
+  tessaly::ClearScreen(s, 0);
+  PrintMessage(s,
+               "Data Records Range from 1 to " + tessaly::NumberText(at.CardCount) +
+                   ". Enter Record Number to Start: ",
+               13, 0, false);
+  // "2.5" is card 2 and "3.5" card 4 (a half goes to the even number); no number is 0.
+  at.CardNumber = tessaly::Int32Value(ReadReply(s, 9));
+  if (at.CardNumber < 1 || at.CardNumber > at.CardCount) {
+    PrintMessage(s, "NO SUCH RECORD!", 12);
+    file.Close();
+    tessaly::PressEnter(s);
+    return;
+  }
+
+  for (;;) {
+    cards.Card = file.Read(at.CardNumber);
+    if (ShowRecordCard(s, cards, at) == ViewEnd::kQuit) return;
+    if (at.CardNumber > at.CardCount) {
+      EndOfRecords(s, file);
+      return;
+    }
+  }
+}
+
+void ListNewCards(Session& s, CardState& cards) {
+  tessaly::ClearScreen(s, 0);
+  const double previous = RecordVisit(s, s.caller.UserName);
+  CardFile file(s.platform.files);
+  CardPosition at{file, 1, file.Count()};
+  if (at.CardCount < 1) {
+    PrintMessage(s, "No Cards. Enter a Business Card.", 12);
+    file.Close();
+    tessaly::PressEnter(s);
+    return;
+  }
+
+  // Cards entered on the day of the previous listing count as new again.
+  while (!file.AtEnd()) {
+    cards.Card = file.Read(at.CardNumber);
+    if (cards.Card.EnteredOn >= previous) {
+      if (ShowNewCard(s, cards, at) == ViewEnd::kQuit) return;
+    }
+    if (cards.Card.EnteredOn < previous) ++at.CardNumber;
+    if (at.CardNumber > at.CardCount) break;
+    tessaly::ClearScreen(s, 0);
+  }
+  EndOfRecords(s, file);
+}
+
+}  // namespace nexal

@@ -1,0 +1,157 @@
+#include "cards/search.hpp"
+
+#include <cstdint>
+#include <string>
+
+#include "cards/card_file.hpp"
+#include "cards/card_views.hpp"
+#include "cards/layouts.hpp"
+#include "cards/messages.hpp"
+#include "door/display_files.hpp"
+#include "door/session.hpp"
+#include "platform/numbers.hpp"
+#include "platform/text.hpp"
+#include "screen/display.hpp"
+#include "screen/primitives.hpp"
+
+namespace nexal {
+
+using tessaly::Session;
+
+namespace {
+
+// After this many cards examined the word search asks before each further card.
+constexpr int kCardsBeforeAsking = 25;
+
+enum class LetterField { kName, kCompany };
+
+bool AskLetterQuestion(Session& s, std::string_view question) {
+  tessaly::ClearScreen(s, 0);
+  DrawBlockBars(s);
+  PrintMessageAt(s, question, 4, 7, 2, 1, false);
+  return tessaly::Upper(ReadReply(s, 1)) == "Y";
+}
+
+// The first byte of the field, blank or not, upper-cased; a blank never matches a letter.
+char FirstLetter(const CardRecord& card, LetterField field) {
+  const std::string& text = field == LetterField::kName ? card.Name : card.Company;
+  return text.empty() ? ' ' : tessaly::Upper(text.substr(0, 1))[0];
+}
+
+void ScanByLetter(Session& s, CardState& cards, LetterField field) {
+  tessaly::ClearScreen(s, 0);
+  CardFile file(s.platform.files);
+  CardPosition at{file, 1, file.Count()};
+  const char letter = cards.SearchLetter.empty() ? ' ' : cards.SearchLetter[0];
+  for (;;) {
+    // A short last card is the file's end; nothing more to read.
+    if (file.AtEnd()) {
+      file.Close();
+      return;
+    }
+    cards.Card = file.Read(at.CardNumber);
+    // A card found stays on the screen until N or Q: the test below is made
+    // again on the card just shown.
+    if (FirstLetter(cards.Card, field) == letter) {
+      tessaly::ClearScreen(s, 0);
+      if (ShowFoundCard(s, cards, at) == ViewEnd::kQuit) return;
+    }
+    if (FirstLetter(cards.Card, field) != letter) ++at.CardNumber;
+    if (at.CardNumber > at.CardCount) {
+      tessaly::ClearScreen(s, 0);
+      PrintMessage(s, "End of Records.", 12);
+      tessaly::PressEnter(s);
+      file.Close();
+      return;
+    }
+  }
+}
+
+// The eight texts at their full widths, upper-cased: a word may run from one
+// field through the blanks into the next.
+std::string CardText(const CardRecord& card) {
+  using tessaly::FixedField;
+  return tessaly::Upper(
+      FixedField(card.Name, kNameWidth) + FixedField(card.Title, kTitleWidth) +
+      FixedField(card.Street, kStreetWidth) + FixedField(card.CityStateZip, kCityStateZipWidth) +
+      FixedField(card.Phone, kPhoneWidth) + FixedField(card.Fax, kFaxWidth) +
+      FixedField(card.Company, kCompanyWidth) + FixedField(card.Slogan, kSloganWidth));
+}
+
+void ShowSearchTitle(Session& s, std::string_view title) {
+  tessaly::ShowText(
+      s, title,
+      {.fore = 4, .back = 7, .row = 2, .column = 1, .newLine = 1, .center = 1, .markup = 1});
+}
+
+}  // namespace
+
+void LetterSearch(Session& s, CardState& cards) {
+  if (AskLetterQuestion(s, "  Search Alphabetically By Person's First Name [^Y^/^N^] : ")) {
+    ScanByLetter(s, cards, LetterField::kName);
+    return;
+  }
+  if (AskLetterQuestion(s, "  Search Alphabetically By Company's First Letter [^Y^/^N^] : ")) {
+    ScanByLetter(s, cards, LetterField::kCompany);
+  }
+}
+
+void WordSearch(Session& s, CardState& cards) {
+  tessaly::ClearScreen(s, 0);
+  DrawBlockBars(s);
+  ShowSearchTitle(s, "Reading/Scanning Cards by Global Search Word");
+  // Nothing to see: it ends row 5, so that the second bar starts on row 6.
+  tessaly::ShowText(
+      s, "", {.fore = 1, .back = 7, .row = 5, .column = 1, .newLine = 1, .center = 1, .markup = 1});
+  DrawBlockBars(s);
+  tessaly::ShowText(s, " Enter Global SearchWord to Find in Business Cards : ",
+                    {.fore = 1, .back = 7, .row = 7, .column = 1, .markup = 1});
+  const std::string word = tessaly::Upper(ReadReply(s, 40));
+  if (word == "Q") return;
+
+  CardFile file(s.platform.files);
+  const std::int64_t count = file.Count();
+  std::int64_t examined = 1;
+  for (std::int64_t number = 1;;) {
+    if (file.AtEnd()) {
+      tessaly::PressEnter(s);
+      file.Close();
+      return;
+    }
+    cards.Card = file.Read(number);
+    const bool found = CardText(cards.Card).find(word) != std::string::npos;
+
+    tessaly::ClearScreen(s, 0);
+    DrawBlockBars(s);
+    ShowSearchTitle(
+        s, "Reading/Scanning Cards by Global Search Word | Card #" + tessaly::NumberText(number));
+    if (found) {
+      DrawCard(s, cards);
+      tessaly::ShowText(s, "More: [^Y^/^N^] : ",
+                        {.fore = 3, .back = 0, .row = 22, .column = 2, .center = 1, .markup = 1});
+      if (tessaly::Upper(ReadReply(s, 1)) == "N") {
+        tessaly::PressEnter(s);
+        file.Close();
+        return;
+      }
+    }
+
+    if (++number > count) {
+      file.Close();
+      tessaly::PressEnter(s);
+      return;
+    }
+    // Counted from 1 and never reset: the question comes after the 25th card
+    // examined and after every card from then on.
+    if (++examined > kCardsBeforeAsking) {
+      tessaly::ClearScreen(s, 0);
+      PrintMessage(s, "Continue Search - [^Y^/^N^] : ", 3, 0, false);
+      if (tessaly::Upper(ReadReply(s, 1)) == "N") {
+        file.Close();
+        return;
+      }
+    }
+  }
+}
+
+}  // namespace nexal

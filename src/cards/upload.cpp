@@ -1,0 +1,36 @@
+#include "cards/upload.hpp"
+
+#include <string>
+
+#include "cards/attachment_name.hpp"
+#include "cards/card_record.hpp"
+#include "cards/messages.hpp"
+#include "cards/protocol_menu.hpp"
+#include "cards/protocol_scripts.hpp"
+#include "door/session.hpp"
+#include "door/tessaly.hpp"
+#include "platform/text.hpp"
+#include "screen/display.hpp"
+#include "screen/primitives.hpp"
+
+namespace nexal {
+
+using tessaly::Session;
+
+void UploadAttachment(Session& s, CardState& cards) {
+  const std::string none = tessaly::FixedField(kNoAttachment, kAttachmentWidth);
+  tessaly::ClearScreen(s, 0);
+  const std::string name = NewAttachmentName(s.platform.clock.Now());
+  const std::string reply = AskProtocol(s);
+  if (reply == "A") {
+    cards.Card.Attachment = none;
+    return;
+  }
+  // Any other reply runs a script only when it names a protocol.
+  RunProtocolScript(s, reply, Transfer::kUpload, name);
+  // The script's exit status says nothing: only the file that arrived counts.
+  cards.Card.Attachment = s.platform.files.Exists(name) ? name : none;
+  tessaly::LineFeed(s, 1);
+}
+
+}  // namespace nexal

@@ -1,0 +1,28 @@
+#pragma once
+// Signals that end the door in order: SIGHUP (the line or the sysop's
+// terminal hung up) counts as carrier loss, SIGTERM (the BBS or the system
+// shutting down) ends the session with the drop file written back. SIGPIPE is
+// ignored, so a write to a closed line fails instead of killing the door.
+
+namespace tessaly {
+
+enum class StopSignal { kNone, kHangUp, kTerminate };
+
+// Installs the handlers; call once at start.
+void InstallStopSignals();
+// The first stop signal received since start (kHangUp wins over a later kTerminate).
+StopSignal StopRequested();
+
+// What the door asks; a test double answers as told.
+class StopSignals {
+ public:
+  virtual ~StopSignals() = default;
+  virtual StopSignal Requested() const = 0;
+};
+
+class ProcessStopSignals final : public StopSignals {
+ public:
+  StopSignal Requested() const override { return StopRequested(); }
+};
+
+}  // namespace tessaly
