@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 #include "cards/nexal2.hpp"
 #include "door/program_end.hpp"
@@ -12,11 +13,15 @@
 #include "platform/environment.hpp"
 #include "platform/event_wait.hpp"
 #include "platform/files.hpp"
+#include "platform/line_backends.hpp"
 #include "platform/process.hpp"
+#include "platform/stop_signals.hpp"
 #include "platform/sysop_terminal.hpp"
 
 int main(int argc, char** argv) {
   using namespace tessaly;
+  // Before the terminal library starts: our handlers, not its own, end the door.
+  InstallStopSignals();
   SystemEnvironment environment(argc, argv);
   const CommandLine command(environment.Arguments());
   // With /FD the standard streams are the caller's line, not the sysop's terminal.
@@ -26,17 +31,26 @@ int main(int argc, char** argv) {
   PosixFileSystem files;
   PosixProcessRunner processes;
   PollWaiter waiter(clock);
+  ProcessStopSignals signals;
   NoComm no_line;
+  std::unique_ptr<Comm> line;
   int exit_code = 0;
   try {
     auto terminal = OpenSysopTerminal(streams_are_the_line);
-    Session session(Platform{clock, files, processes, environment, *terminal, waiter, &no_line});
+    Platform platform{clock, files, processes, environment, *terminal, waiter, &no_line};
+    platform.signals = &signals;
+    platform.select_line = [&](bool fossil) {
+      line = fossil ? MakeStdioComm() : MakeSerialComm(environment);
+      return line.get();
+    };
+    Session session(platform);
     session.start.Command = command;
     try {
       nexal::RunDoor(session);
     } catch (const ProgramEnd& end) {
       exit_code = end.exit_code;
     }
+    // The error trap ends without closing the port: release it here.
     session.comm().Close();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "nexal: %s\n", e.what());

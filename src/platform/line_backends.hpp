@@ -1,0 +1,29 @@
+#pragma once
+// The real caller's lines: a serial device (COMn), and the line a BBS hands
+// over on the door's standard input and output (/FD).
+
+#include <memory>
+#include <string>
+
+#include "platform/comm.hpp"
+#include "platform/environment.hpp"
+
+namespace tessaly {
+
+// The device of COMn: the environment variable COMn when set (a USB modem, or
+// a pty that socat or the BBS bridges to telnet), else /dev/ttyS(n-1). Empty
+// for a port number below 1.
+std::string SerialDevicePath(const Environment& environment, int port);
+
+// A serial device in raw 8-bit mode; carrier from DCD, or from hang-up where
+// the device has no modem lines. `environment` must outlive the line.
+std::unique_ptr<Comm> MakeSerialComm(const Environment& environment);
+
+// The line on standard input and output. Open answers 6484 when both are usable.
+std::unique_ptr<Comm> MakeStdioComm();
+
+// The same on any two descriptors (which stay the caller's: the line works on
+// copies of them).
+std::unique_ptr<Comm> MakeFdComm(int in, int out);
+
+}  // namespace tessaly
