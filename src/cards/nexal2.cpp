@@ -37,11 +37,11 @@ void ShowOpeningScreen(Session& s) {
   DrawBox(s, box);
   PrintMessageAt(s, "Every card is drawn in its owner's own colours,", 15, 0, 9, 16, false);
   PrintMessageAt(s, "in one of six layouts.", 15, 0, 10, 16, false);
-  PrintMessageAt(s, "[@1@] Browse the cards   [@2@] The cards new since your last look", 7, 0, 12, 14,
+  PrintMessageAt(s, "[@1@] Browse the cards     [@2@] New since your last look", 7, 0, 12, 14,
                  false);
-  PrintMessageAt(s, "[@3@] Search for a word  [@A@-@Z@] Search by first letter", 7, 0, 13, 14, false);
-  PrintMessageAt(s, "[@4@] Leave your own card, with a screen of your own attached", 7, 0, 14, 14,
+  PrintMessageAt(s, "[@3@] Search for a word    [@A@-@Z@] Search by first letter", 7, 0, 13, 14,
                  false);
+  PrintMessageAt(s, "[@4@] Leave your own card, with a screen attached", 7, 0, 14, 14, false);
   PrintMessageAt(s, "by " + s.program.ProgramAuthor, 8, 0, 16, 16, false);
   s.display.CursorRow = 18;
   s.display.CursorColumn = 1;
