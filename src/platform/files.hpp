@@ -44,7 +44,8 @@ class FileSystem {
   // Opens the file Find gives, or for a new file the name as given (its folder found without case).
   virtual std::unique_ptr<File> Open(const std::string& path, OpenMode mode) = 0;
   virtual void Remove(const std::string& path) = 0;
-  // Replaces `to` by `from` in one step.
+  // Replaces `to` by `from` in one step; the file keeps the permissions (and,
+  // where allowed, the group) of the one it replaces.
   virtual void Rename(const std::string& from, const std::string& to) = 0;
 };
 

@@ -208,7 +208,19 @@ void PosixFileSystem::Remove(const std::string& path) {
 void PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   const std::optional<std::string> source = Find(from);
   if (!source) throw PlatformError(ENOENT, "rename", from);
-  const std::string target = Find(to).value_or(NewFilePath(*this, to));
+  const std::optional<std::string> existing = Find(to);
+  const std::string target = existing.value_or(NewFilePath(*this, to));
+  if (existing) {
+    // The new file takes the place of the old one with its permissions and
+    // group: a drop file the BBS keeps private stays private.
+    struct stat old_file {};
+    if (::stat(existing->c_str(), &old_file) == 0) {
+      if (::chown(source->c_str(), static_cast<uid_t>(-1), old_file.st_gid) != 0) {
+        // Not allowed to give the group: the permissions still apply.
+      }
+      if (::chmod(source->c_str(), old_file.st_mode & 07777) != 0) ThrowErrno("chmod", *source);
+    }
+  }
   if (::rename(source->c_str(), target.c_str()) != 0) ThrowErrno("rename", *source);
 }
 

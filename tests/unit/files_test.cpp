@@ -298,6 +298,19 @@ TEST(PosixFiles, NewFilesTakeTheUsualModeLessTheUmask) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+TEST(PosixFiles, AReplacedFileKeepsThePermissionsOfTheOldOne) {
+  PosixWorld world;
+  world.Put("DOOR.SYS", "old\r\n");
+  ASSERT_EQ(::chmod(world.Path("DOOR.SYS").c_str(), 0640), 0);
+  const mode_t old = ::umask(022);
+  WriteTextLines(world.fs(), world.Path("door.sys"), {"new"});
+  ::umask(old);
+  struct stat st;
+  ASSERT_EQ(::stat(world.Path("DOOR.SYS").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(world.Stored("DOOR.SYS"), "new\r\n");
+}
+
 // What another process sees of our lock over the file: F_UNLCK or F_WRLCK.
 int LockSeenByAnotherProcess(const std::string& path) {
   const pid_t child = ::fork();
