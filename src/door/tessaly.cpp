@@ -142,6 +142,9 @@ Millis NextSecond(const Clock& clock) { return clock.Ticks() + (1000 - clock.Now
 void WaitForNextEvent(Session& s, Millis deadline) {
   RefreshViews(s);
   if (s.platform.clock.Ticks() >= deadline) return;
+  // A NUL from the caller reads as nothing received; what came after it is
+  // already taken in, and the descriptor would not wake us for it.
+  if (!s.display.LocalMode && s.comm().CharactersWaiting()) return;
   const int line = s.display.LocalMode ? -1 : s.comm().WaitHandle();
   s.platform.waiter.WaitUntil(deadline, line, s.platform.terminal.WaitHandle());
 }
