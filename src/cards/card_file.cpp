@@ -30,8 +30,11 @@ FileLock::~FileLock() {
   }
 }
 
-CardFile::CardFile(FileSystem& fs, const std::string& path)
-    : file_(fs.Open(path, OpenMode::kCreate)) {
+CardFile::CardFile(FileSystem& fs, const std::string& path) : fs_(fs), path_(path) { Open(); }
+
+void CardFile::Open() {
+  records_.reset();
+  file_ = fs_.Open(path_, OpenMode::kCreate);
   records_.emplace(*file_, kCardRecordLength);
 }
 
@@ -58,10 +61,19 @@ bool CardFile::AtEnd() const {
 }
 
 std::int64_t CardFile::Append(const CardRecord& card) {
-  FileLock lock(file());
-  const std::int64_t number = Count() + 1;
-  records_->Write(number, EncodeCardRecord(card));
-  return number;
+  for (;;) {
+    {
+      FileLock lock(file());
+      // A deletion may have renamed a fresh copy over the file while this
+      // node waited for the lock: the card must go into that one.
+      if (!file().Replaced()) {
+        const std::int64_t number = Count() + 1;
+        records_->Write(number, EncodeCardRecord(card));
+        return number;
+      }
+    }
+    Open();
+  }
 }
 
 void CardFile::Close() {

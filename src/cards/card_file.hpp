@@ -53,7 +53,7 @@ class CardFile {
   // True when the last read did not fill a whole record; false before any read.
   bool AtEnd() const;
   // Writes the card as record Count() + 1, counted and written under the
-  // file's lock; returns that number.
+  // file's lock (into the file that bears the name by then); returns that number.
   std::int64_t Append(const CardRecord& card);
   // Closes the file; later use is an error. The destructor closes too.
   void Close();
@@ -62,6 +62,10 @@ class CardFile {
   tessaly::File& file();
 
  private:
+  void Open();
+
+  tessaly::FileSystem& fs_;
+  std::string path_;
   std::unique_ptr<tessaly::File> file_;
   std::optional<tessaly::RecordFile> records_;
 };

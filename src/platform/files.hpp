@@ -25,6 +25,10 @@ class File {
   // Exclusive lock over the whole file, shared by every process that asks (waits).
   virtual void Lock() = 0;
   virtual void Unlock() = 0;
+  // True when the name this file was opened by now names another file, or
+  // none: another process replaced it (the card deletion renames a fresh copy
+  // over card.dat).
+  virtual bool Replaced() = 0;
 };
 
 enum class OpenMode {

@@ -120,6 +120,12 @@ class PosixFile final : public File {
   // Open-file-description locks: held by this handle alone (not dropped when
   // another handle to the same file closes); they need a descriptor open for writing.
   void Lock() override { SetLock(F_WRLCK, "lock"); }
+  bool Replaced() override {
+    struct stat mine {}, named {};
+    if (::fstat(fd_, &mine) != 0) ThrowErrno("stat", path_);
+    if (::stat(path_.c_str(), &named) != 0) return true;
+    return mine.st_dev != named.st_dev || mine.st_ino != named.st_ino;
+  }
   void Unlock() override { SetLock(F_UNLCK, "unlock"); }
 
  private:

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cards/card_deletion.hpp"
 #include "cards/card_record.hpp"
 #include "platform/text.hpp"
 #include "support/test_door.hpp"
@@ -122,6 +123,16 @@ TEST_F(CardFileTest, AppendCountsAShortTailAsTheRulesDo) {
   door.files.SetFile("card.dat", Cards({"A", "B", "C"}) + std::string(200, 'x'));
   EXPECT_EQ(AppendCard(door.files, Card("E")), 5);
   EXPECT_EQ(door.files.FileBytes("card.dat")->substr(288 * 4), Cards({"E"}));
+}
+
+TEST_F(CardFileTest, AnAppendAfterADeletionGoesIntoTheNewFile) {
+  // A node holds card.dat open (browsing, say) while the sysop deletes card 1:
+  // the fresh copy is renamed over the name, and the node's card must land there.
+  door.files.SetFile("card.dat", Cards({"A", "B"}));
+  CardFile open_at_node(door.files);
+  ASSERT_EQ(DeleteCardRecord(door.files, 1).outcome, DeletionOutcome::kDeleted);
+  EXPECT_EQ(open_at_node.Append(Card("C")), 2);
+  EXPECT_EQ(door.files.FileBytes("card.dat"), Cards({"B", "C"}));
 }
 
 TEST_F(CardFileTest, UseAfterCloseIsAnError) {

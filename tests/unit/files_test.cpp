@@ -298,6 +298,18 @@ TEST(PosixFiles, NewFilesTakeTheUsualModeLessTheUmask) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+TEST(PosixFiles, AnOpenFileKnowsWhenItsNameIsGivenToAnother) {
+  PosixWorld world;
+  world.Put("card.dat", "old");
+  std::unique_ptr<File> open = world.fs().Open(world.Path("card.dat"), OpenMode::kReadWrite);
+  EXPECT_FALSE(open->Replaced());
+  world.Put("card.$$$", "new");
+  world.fs().Rename(world.Path("card.$$$"), world.Path("card.dat"));
+  EXPECT_TRUE(open->Replaced());
+  world.fs().Remove(world.Path("card.dat"));
+  EXPECT_TRUE(open->Replaced());
+}
+
 TEST(PosixFiles, AReplacedFileKeepsThePermissionsOfTheOldOne) {
   PosixWorld world;
   world.Put("DOOR.SYS", "old\r\n");

@@ -53,9 +53,10 @@ std::string Normal(std::string_view path) {
 
 class MemoryFile final : public File {
  public:
-  MemoryFile(std::shared_ptr<std::string> bytes, std::shared_ptr<int> fail_writes_with,
-             std::string path, bool writable)
-      : bytes_(std::move(bytes)),
+  MemoryFile(const MemoryFileSystem& fs, std::shared_ptr<std::string> bytes,
+             std::shared_ptr<int> fail_writes_with, std::string path, bool writable)
+      : fs_(fs),
+        bytes_(std::move(bytes)),
         fail_writes_with_(std::move(fail_writes_with)),
         path_(std::move(path)),
         writable_(writable) {}
@@ -86,6 +87,7 @@ class MemoryFile final : public File {
 
   void Flush() override {}
   void Lock() override {}
+  bool Replaced() override { return fs_.Stored(path_) != bytes_; }
   void Unlock() override {}
 
  private:
@@ -94,6 +96,7 @@ class MemoryFile final : public File {
     if (*fail_writes_with_ != 0) throw PlatformError(*fail_writes_with_, what, path_);
   }
 
+  const MemoryFileSystem& fs_;
   std::shared_ptr<std::string> bytes_;
   std::shared_ptr<int> fail_writes_with_;
   std::string path_;
@@ -157,7 +160,8 @@ std::unique_ptr<File> MemoryFileSystem::Open(const std::string& path, OpenMode m
   std::shared_ptr<std::string>& bytes = files_[name];
   if (!bytes) bytes = std::make_shared<std::string>();
   if (mode == OpenMode::kReplace) bytes->clear();  // in place: open handles see it
-  return std::make_unique<MemoryFile>(bytes, fail_writes_with_, name, mode != OpenMode::kRead);
+  return std::make_unique<MemoryFile>(*this, bytes, fail_writes_with_, name,
+                                      mode != OpenMode::kRead);
 }
 
 void MemoryFileSystem::Remove(const std::string& path) {
@@ -183,6 +187,11 @@ void MemoryFileSystem::SetFile(const std::string& path, std::string_view bytes) 
   } else {
     stored = std::make_shared<std::string>(bytes);
   }
+}
+
+std::shared_ptr<std::string> MemoryFileSystem::Stored(const std::string& name) const {
+  const auto it = files_.find(name);
+  return it == files_.end() ? nullptr : it->second;
 }
 
 std::optional<std::string> MemoryFileSystem::FileBytes(const std::string& path) const {

@@ -30,6 +30,9 @@ class MemoryFileSystem final : public FileSystem {
   std::vector<std::string> Names() const;
   // Every later write or append fails with this errno (a full disk: ENOSPC); 0 clears.
   void FailWritesWith(int errnum) { *fail_writes_with_ = errnum; }
+  // The contents stored under exactly this name now (null when none): an open
+  // file is replaced when it no longer holds them.
+  std::shared_ptr<std::string> Stored(const std::string& name) const;
 
  private:
   std::optional<std::string> Resolve(const std::vector<std::string>& parts, bool absolute,
