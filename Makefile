@@ -12,7 +12,7 @@ PACKAGES := g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev \
 BENCH_PACKAGES := libbenchmark-dev
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
-.PHONY: build run test bench fuzz deps clean
+.PHONY: build run test bench bench-session fuzz deps clean
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNEXAL_TESTS=OFF >/dev/null
@@ -32,6 +32,13 @@ bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DNEXAL_TESTS=OFF -DNEXAL_BENCH=ON >/dev/null
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target nexal_bench
 	$(BENCH_BUILD)/nexal_bench
+
+# The whole door on a pty: idle cost, key echo, connect, hang-up, memory (~40 s).
+bench-session: deps
+	@tools/ensure-packages $(BENCH_PACKAGES)
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DNEXAL_TESTS=OFF -DNEXAL_BENCH=ON >/dev/null
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target nexal
+	bench/session_bench.py $(BENCH_BUILD)/nexal
 
 fuzz: deps
 	@tools/ensure-packages $(FUZZ_PACKAGES)

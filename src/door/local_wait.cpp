@@ -5,8 +5,9 @@
 namespace tessaly {
 
 void RefreshViews(Session& s) {
-  s.platform.terminal.Draw(s.screen);
+  // The caller's bytes first: the sysop's redraw must not add to the echo delay.
   s.comm().FlushOutput();
+  s.platform.terminal.Draw(s.screen);
 }
 
 std::string WaitForLocalKey(Session& s, Millis ms) {

@@ -10,7 +10,7 @@ namespace tessaly {
 
 class Session;
 
-// Draws what changed on the sysop's terminal and pushes out the caller's bytes.
+// Pushes out the caller's bytes and draws what changed on the sysop's terminal.
 void RefreshViews(Session& s);
 
 // Waits up to `ms` for a local key; returns it, or "" when the time ran out.
