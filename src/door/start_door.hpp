@@ -32,8 +32,9 @@ std::int16_t DropFileTypeForPath(std::string_view path);
 // The UART's interrupt line from the command line's keywords ("/3", "%IRQ%" with $IRQ); 0 for none.
 std::int16_t InterruptLine(const CommandLine& command, const Environment& env);
 
-// Steps 1-11 of the start: returns with s.caller filled and the mode decided,
-// or ends the program (no configuration file, an unknown drop file, a failure).
+// The start of a session: returns with s.caller filled, the mode decided and,
+// for a caller on the line, the port open; or ends the program (no
+// configuration file, an unknown drop file, a missing driver, a failure).
 void StartDoor(Session& s);
 
 }  // namespace tessaly

@@ -172,7 +172,7 @@ MarkedText InterpretMarkup(const std::string& text, int fore, int back, bool bli
   }
   if (literal_next) return out;
 
-  // Positions are 1-based, as the rules count them: p is the opening marker.
+  // Positions are 1-based: p is the opening marker.
   std::size_t p = 0;
   for (;;) {
     std::size_t i = p + 1;
