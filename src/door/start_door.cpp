@@ -11,6 +11,7 @@
 #include "door/local_wait.hpp"
 #include "door/session.hpp"
 #include "door/tessaly.hpp"
+#include "door/time_keeping.hpp"
 #include "dropfiles/getsys.hpp"
 #include "dropfiles/line_format.hpp"
 #include "platform/numbers.hpp"
@@ -216,8 +217,7 @@ void StartDoor(Session& s) {
     s.display.Esc = "\x1b";
     s.display.Blank = " ";
 
-    const CivilTime now = s.platform.clock.Now();
-    s.time.DoorStartMinute = static_cast<std::int16_t>(now.hour * 60 + now.minute);
+    s.time.DoorStartMinute = static_cast<std::int16_t>(MinuteToday(s));
     s.input.LastActivity = SecondsToday(s);
     s.display.CursorRow = 1;
     s.display.CursorColumn = 1;

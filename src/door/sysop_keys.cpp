@@ -6,6 +6,7 @@
 #include "door/end_door.hpp"
 #include "door/session.hpp"
 #include "door/tessaly.hpp"
+#include "door/time_keeping.hpp"
 #include "screen/display.hpp"
 #include "screen/primitives.hpp"
 #include "screen/status_bar.hpp"
@@ -29,11 +30,6 @@ void ShowHelpLineAgain(Session& s) {
 }
 
 std::string ClockMinutes(const Session& s) { return TimeText(s.platform.clock.Now()).substr(0, 5); }
-
-int MinuteOfDay(const Session& s) {
-  const CivilTime now = s.platform.clock.Now();
-  return now.hour * 60 + now.minute;
-}
 
 // What an interruption must put back: the screen, the cursor and the half-typed answer.
 struct Interrupted {
@@ -113,7 +109,7 @@ void SysopChat(Session& s) {
   ClearScreen(s, 0);
   ShowText(s, "Sysop CHAT active at " + ClockMinutes(s),
            {.fore = 15, .row = s.display.CursorRow, .column = s.display.CursorColumn, .newLine = 1});
-  const int started = MinuteOfDay(s);
+  const int started = MinuteToday(s);
   s.input.ChatActive = 1;
   s.display.CursorRow = 3;
   s.display.CursorColumn = 1;
@@ -128,7 +124,7 @@ void SysopChat(Session& s) {
   ShowText(s, "Sysop CHAT ended at " + ClockMinutes(s),
            {.fore = 15, .row = s.display.CursorRow, .column = s.display.CursorColumn, .newLine = 1});
   // A chat running past midnight still gives back its own length.
-  const int minutes = ((MinuteOfDay(s) - started) % 1440 + 1440) % 1440;
+  const int minutes = MinutesSince(s, started);
   s.time.TimeAdjust = static_cast<std::int16_t>(s.time.TimeAdjust - minutes);
   ShowStatusBar(s);
   s.input.ChatActive = 0;

@@ -14,7 +14,6 @@
 namespace tessaly {
 namespace {
 
-constexpr std::int32_t kSecondsPerDay = 86400;
 constexpr std::size_t kMaxSegments = 20;
 
 int CodeOf(const std::string& key) {
@@ -211,8 +210,7 @@ void GetInput(Session& s, const InputRequest& request) {
         if (ApplySysopKey(s, s.input.LastKeyCode) == SysopKeyResult::kEndAnswer) return;
       }
 
-      const std::int32_t elapsed = ((SecondsToday(s) - started) % kSecondsPerDay + kSecondsPerDay) % kSecondsPerDay;
-      if (request.timeout != 0 && elapsed > std::abs(request.timeout)) {
+      if (request.timeout != 0 && SecondsSince(s, started) > std::abs(request.timeout)) {
         s.input.InputResult = "-1";
         return;
       }

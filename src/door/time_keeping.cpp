@@ -13,8 +13,11 @@ namespace tessaly {
 namespace {
 
 constexpr std::int32_t kSecondsPerDay = 86400;
+constexpr int kMinutesPerDay = 1440;
 
-int MinuteOfDay(const CivilTime& t) { return t.hour * 60 + t.minute; }
+int Wrapped(std::int32_t difference, std::int32_t period) {
+  return static_cast<int>((difference % period + period) % period);
+}
 
 bool InReopenWindow(std::int32_t idle) {
   return (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115);
@@ -31,8 +34,21 @@ void ReopenLine(Session& s) {
 
 }  // namespace
 
+int MinuteToday(const Session& s) {
+  const CivilTime now = s.platform.clock.Now();
+  return now.hour * 60 + now.minute;
+}
+
+std::int32_t SecondsSince(const Session& s, std::int32_t earlier) {
+  return Wrapped(SecondsToday(s) - earlier, kSecondsPerDay);
+}
+
+int MinutesSince(const Session& s, int earlier) {
+  return Wrapped(MinuteToday(s) - earlier, kMinutesPerDay);
+}
+
 void ComputeTimeLeft(Session& s) {
-  int now = MinuteOfDay(s.platform.clock.Now());
+  int now = MinuteToday(s);
   if (now < s.time.DoorStartMinute) now += 1440;  // the door ran past midnight
   s.time.MinutesInDoor = static_cast<std::int16_t>(now - s.time.DoorStartMinute);
   int used = now - s.caller.LogonMinute;
@@ -44,11 +60,9 @@ void ComputeTimeLeft(Session& s) {
 
 void CheckTime(Session& s) {
   s.trap.Pass(Module::kCheckTime, 1200);
-  const std::int32_t now = SecondsToday(s);
-  if (s.input.LastActivity < 1) s.input.LastActivity = now;
+  if (s.input.LastActivity < 1) s.input.LastActivity = SecondsToday(s);
   // Counted through midnight: a caller who walks away at 23:58 is still logged off.
-  const std::int32_t idle =
-      ((now - s.input.LastActivity) % kSecondsPerDay + kSecondsPerDay) % kSecondsPerDay;
+  const std::int32_t idle = SecondsSince(s, s.input.LastActivity);
   if (s.time.IdleLimit < 60) s.time.IdleLimit = 300;
 
   if (idle > s.time.IdleLimit) {
