@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "door/session.hpp"
 #include "platform/doubles/fake_comm.hpp"
 #include "platform/doubles/fake_environment.hpp"
 #include "platform/doubles/fake_process.hpp"
@@ -15,6 +14,7 @@
 #include "platform/doubles/virtual_waiter.hpp"
 #include "screen/boxit.hpp"
 #include "screen/display.hpp"
+#include "session/session.hpp"
 
 namespace {
 

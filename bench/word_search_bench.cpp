@@ -15,7 +15,6 @@
 #include "cards/card_record.hpp"
 #include "cards/card_state.hpp"
 #include "cards/search.hpp"
-#include "door/session.hpp"
 #include "dropfiles/caller_info.hpp"
 #include "platform/doubles/fake_comm.hpp"
 #include "platform/doubles/fake_environment.hpp"
@@ -24,6 +23,7 @@
 #include "platform/doubles/virtual_clock.hpp"
 #include "platform/doubles/virtual_waiter.hpp"
 #include "platform/files.hpp"
+#include "session/session.hpp"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "cards/card_views.hpp"
 #include "cards/messages.hpp"
 #include "door/display_files.hpp"
-#include "door/session.hpp"
 #include "platform/numbers.hpp"
 #include "screen/primitives.hpp"
+#include "session/session.hpp"
 
 namespace nexal {
 

@@ -13,11 +13,12 @@
 #include "cards/messages.hpp"
 #include "cards/upload.hpp"
 #include "door/display_files.hpp"
-#include "door/session.hpp"
 #include "platform/numbers.hpp"
 #include "platform/text.hpp"
 #include "screen/display.hpp"
 #include "screen/primitives.hpp"
+#include "session/session.hpp"
+#include "session/session_time.hpp"
 
 namespace nexal {
 namespace {

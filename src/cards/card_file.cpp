@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "cards/day_numbers.hpp"
-#include "door/session.hpp"
 #include "platform/text.hpp"
+#include "session/session.hpp"
 
 namespace nexal {
 

@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "door/session.hpp"
 #include "platform/clock.hpp"
 #include "platform/numbers.hpp"
+#include "session/session.hpp"
 
 namespace nexal {
 namespace {

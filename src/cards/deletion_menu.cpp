@@ -7,10 +7,10 @@
 
 #include "cards/card_deletion.hpp"
 #include "door/local_wait.hpp"
-#include "door/session.hpp"
 #include "platform/clock.hpp"
 #include "platform/numbers.hpp"
 #include "platform/screen_model.hpp"
+#include "session/session.hpp"
 
 namespace nexal {
 namespace {

@@ -6,11 +6,11 @@
 #include <span>
 
 #include "cards/card_file.hpp"
-#include "door/session.hpp"
 #include "platform/clock.hpp"
 #include "platform/numbers.hpp"
 #include "platform/text.hpp"
 #include "platform/text_files.hpp"
+#include "session/session.hpp"
 
 namespace nexal {
 namespace {

@@ -4,12 +4,12 @@
 #include <span>
 #include <string>
 
-#include "door/session.hpp"
 #include "platform/numbers.hpp"
 #include "platform/text.hpp"
 #include "screen/boxit.hpp"
 #include "screen/display.hpp"
-#include "screen/namecas2.hpp"
+#include "screen/proper_case.hpp"
+#include "session/session.hpp"
 
 namespace nexal {
 namespace {

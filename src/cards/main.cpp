@@ -5,16 +5,16 @@
 #include <exception>
 #include <memory>
 
-#include "cards/nexal2.hpp"
-#include "door/program_end.hpp"
+#include "cards/main_menu.hpp"
 #include "platform/clock.hpp"
-#include "platform/command_line.hpp"
 #include "platform/comm.hpp"
+#include "platform/command_line.hpp"
 #include "platform/environment.hpp"
 #include "platform/event_wait.hpp"
 #include "platform/files.hpp"
 #include "platform/line_backends.hpp"
 #include "platform/process.hpp"
+#include "platform/program_end.hpp"
 #include "platform/stop_signals.hpp"
 #include "platform/sysop_terminal.hpp"
 

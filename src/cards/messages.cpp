@@ -1,8 +1,8 @@
 #include "cards/messages.hpp"
 
-#include "door/session.hpp"
-#include "door/tessaly.hpp"
+#include "door/input_loop.hpp"
 #include "screen/display.hpp"
+#include "session/session.hpp"
 
 namespace nexal {
 

@@ -1,10 +1,10 @@
 #include "cards/protocol_menu.hpp"
 
 #include "cards/messages.hpp"
-#include "door/session.hpp"
-#include "door/tessaly.hpp"
+#include "door/input_loop.hpp"
 #include "platform/text.hpp"
 #include "screen/display.hpp"
+#include "session/session.hpp"
 
 namespace nexal {
 

@@ -1,11 +1,11 @@
 #include "cards/protocol_scripts.hpp"
 
 #include "cards/attachment_name.hpp"
-#include "door/session.hpp"
 #include "platform/numbers.hpp"
 #include "platform/platform_error.hpp"
 #include "platform/process.hpp"
 #include "platform/text.hpp"
+#include "session/session.hpp"
 
 namespace nexal {
 namespace {

@@ -8,11 +8,11 @@
 #include "cards/layouts.hpp"
 #include "cards/messages.hpp"
 #include "door/display_files.hpp"
-#include "door/session.hpp"
 #include "platform/numbers.hpp"
 #include "platform/text.hpp"
 #include "screen/display.hpp"
 #include "screen/primitives.hpp"
+#include "session/session.hpp"
 
 namespace nexal {
 

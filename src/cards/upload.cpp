@@ -7,11 +7,11 @@
 #include "cards/messages.hpp"
 #include "cards/protocol_menu.hpp"
 #include "cards/protocol_scripts.hpp"
-#include "door/session.hpp"
-#include "door/tessaly.hpp"
+#include "door/input_loop.hpp"
 #include "platform/text.hpp"
 #include "screen/display.hpp"
 #include "screen/primitives.hpp"
+#include "session/session.hpp"
 
 namespace nexal {
 

@@ -2,9 +2,9 @@
 
 #include "door/end_door.hpp"
 #include "door/local_wait.hpp"
-#include "door/session.hpp"
 #include "screen/display.hpp"
 #include "screen/primitives.hpp"
+#include "session/session.hpp"
 
 namespace tessaly {
 

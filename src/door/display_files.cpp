@@ -3,12 +3,12 @@
 #include <memory>
 #include <vector>
 
+#include "door/input_loop.hpp"
 #include "door/local_wait.hpp"
-#include "door/session.hpp"
-#include "door/tessaly.hpp"
 #include "platform/text.hpp"
 #include "screen/display.hpp"
 #include "screen/primitives.hpp"
+#include "session/session.hpp"
 
 namespace tessaly {
 namespace {

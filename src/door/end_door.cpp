@@ -4,11 +4,12 @@
 #include <string>
 
 #include "door/banner.hpp"
+#include "door/drop_file_writeback.hpp"
+#include "door/error_trap.hpp"
 #include "door/local_wait.hpp"
-#include "door/session.hpp"
-#include "dropfiles/putsys.hpp"
 #include "platform/text.hpp"
 #include "screen/display.hpp"
+#include "session/session.hpp"
 
 namespace tessaly {
 namespace {

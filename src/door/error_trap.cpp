@@ -5,10 +5,10 @@
 
 #include "door/banner.hpp"
 #include "door/local_wait.hpp"
-#include "door/session.hpp"
 #include "platform/numbers.hpp"
 #include "platform/platform_error.hpp"
 #include "platform/text_files.hpp"
+#include "session/session.hpp"
 
 namespace tessaly {
 namespace {

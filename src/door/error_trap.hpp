@@ -2,7 +2,6 @@
 // Run-time failures: classified into the door's numbered codes, reported with
 // the last checkpoint passed in the module where they happened.
 
-#include <array>
 #include <cstdint>
 #include <exception>
 #include <stdexcept>
@@ -10,48 +9,14 @@
 #include <string_view>
 #include <type_traits>
 
-#include "door/program_end.hpp"
 #include "platform/clock.hpp"
+#include "platform/platform_error.hpp"
+#include "platform/program_end.hpp"
+#include "session/checkpoints.hpp"
 
 namespace tessaly {
 
 class Session;
-
-// A failure that already knows its code (e.g. 53 for a drop file that is not there).
-class DoorFailure : public std::runtime_error {
- public:
-  DoorFailure(std::int16_t code, const std::string& what) : std::runtime_error(what), code_(code) {}
-  std::int16_t code() const { return code_; }
-
- private:
-  std::int16_t code_;
-};
-
-// The modules that keep a checkpoint of their own.
-enum class Module {
-  kMain,
-  kStartDoor,
-  kGetInput,
-  kCheckTime,
-  kEndDoor,
-  kDisplayFiles,
-  kScreen,
-  kDropFiles,
-  kCards,
-  kCount,
-};
-
-class ErrorTrap {
- public:
-  // Marks that `module` has passed checkpoint `number`.
-  void Pass(Module module, std::int16_t number) { last_[Index(module)] = number; }
-  // The last checkpoint passed in `module`, 0 when none.
-  std::int16_t Last(Module module) const { return last_[Index(module)]; }
-
- private:
-  static std::size_t Index(Module m) { return static_cast<std::size_t>(m); }
-  std::array<std::int16_t, static_cast<std::size_t>(Module::kCount)> last_{};
-};
 
 // The text shown for a code ("File not found" for 53, "Undefined error" for codes not in the table).
 std::string_view ErrorText(std::int16_t code);

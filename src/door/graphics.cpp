@@ -1,7 +1,7 @@
 #include "door/graphics.hpp"
 
 #include "door/local_wait.hpp"
-#include "door/session.hpp"
+#include "session/session.hpp"
 
 namespace tessaly {
 namespace {

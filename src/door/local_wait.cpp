@@ -1,6 +1,6 @@
 #include "door/local_wait.hpp"
 
-#include "door/session.hpp"
+#include "session/session.hpp"
 
 namespace tessaly {
 

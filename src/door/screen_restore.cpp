@@ -1,7 +1,7 @@
-#include "door/session.hpp"
-#include "door/tessaly.hpp"
+#include "door/input_loop.hpp"
 #include "screen/display.hpp"
 #include "screen/primitives.hpp"
+#include "session/session.hpp"
 
 namespace tessaly {
 namespace {

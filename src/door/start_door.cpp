@@ -6,17 +6,18 @@
 #include <utility>
 
 #include "door/comm_line.hpp"
+#include "door/drop_file_reading.hpp"
 #include "door/end_door.hpp"
 #include "door/error_trap.hpp"
+#include "door/input_loop.hpp"
 #include "door/local_wait.hpp"
-#include "door/session.hpp"
-#include "door/tessaly.hpp"
 #include "door/time_keeping.hpp"
-#include "dropfiles/getsys.hpp"
 #include "dropfiles/line_format.hpp"
 #include "platform/numbers.hpp"
 #include "platform/text.hpp"
 #include "screen/status_bar.hpp"
+#include "session/session.hpp"
+#include "session/session_time.hpp"
 
 namespace tessaly {
 namespace {

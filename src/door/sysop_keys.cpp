@@ -4,12 +4,13 @@
 
 #include "door/display_files.hpp"
 #include "door/end_door.hpp"
-#include "door/session.hpp"
-#include "door/tessaly.hpp"
+#include "door/input_loop.hpp"
 #include "door/time_keeping.hpp"
 #include "screen/display.hpp"
 #include "screen/primitives.hpp"
 #include "screen/status_bar.hpp"
+#include "session/session.hpp"
+#include "session/session_time.hpp"
 
 namespace tessaly {
 namespace {

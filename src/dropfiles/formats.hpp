@@ -1,7 +1,7 @@
 #pragma once
 // The drop-file formats as pure functions: the lines or bytes of a file in,
 // CallerInfo fields out, and CallerInfo back to the lines or bytes to write.
-// The readers and writers that touch files (getsys.hpp, putsys.hpp) are thin
+// The door's drop-file reading and write-back, which touch the files, are thin
 // wrappers over these.
 
 #include <cstddef>

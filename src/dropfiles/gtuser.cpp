@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "door/error_trap.hpp"
 #include "dropfiles/formats.hpp"
 #include "platform/numbers.hpp"
+#include "platform/platform_error.hpp"
 #include "platform/text.hpp"
 
 namespace tessaly {

@@ -1,10 +1,10 @@
 // PCBoard: PCBOARD.SYS (one 128-byte record), PCBOARD.DAT (which names the
 // users file) and the caller's 400-byte record of the users file.
 
-#include "door/error_trap.hpp"
 #include "dropfiles/formats.hpp"
 #include "dropfiles/record_fields.hpp"
 #include "platform/numbers.hpp"
+#include "platform/platform_error.hpp"
 #include "platform/text.hpp"
 
 namespace tessaly {

@@ -18,6 +18,16 @@ class PlatformError : public std::runtime_error {
   std::string path_;
 };
 
+// A failure that already knows its code (e.g. 53 for a drop file that is not there).
+class DoorFailure : public std::runtime_error {
+ public:
+  DoorFailure(std::int16_t code, const std::string& what) : std::runtime_error(what), code_(code) {}
+  std::int16_t code() const { return code_; }
+
+ private:
+  std::int16_t code_;
+};
+
 // Throws PlatformError with the current errno.
 [[noreturn]] void ThrowErrno(const std::string& what_failed, const std::string& path = {});
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "door/session.hpp"
 #include "screen/display.hpp"
+#include "session/session.hpp"
 
 namespace tessaly {
 namespace {

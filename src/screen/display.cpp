@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "door/session.hpp"
 #include "platform/numbers.hpp"
 #include "platform/text.hpp"
+#include "session/session.hpp"
 
 namespace tessaly {
 namespace {

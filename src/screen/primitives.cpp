@@ -1,8 +1,8 @@
 #include "screen/primitives.hpp"
 
-#include "door/session.hpp"
 #include "screen/display.hpp"
 #include "screen/status_bar.hpp"
+#include "session/session.hpp"
 
 namespace tessaly {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "door/session.hpp"
-#include "door/time_keeping.hpp"
 #include "platform/numbers.hpp"
+#include "session/session.hpp"
+#include "session/session_time.hpp"
 
 namespace tessaly {
 namespace {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "cards/card_record.hpp"
-#include "door/session.hpp"
 #include "platform/screen_model.hpp"
 #include "platform/sysop_terminal.hpp"
 #include "platform/text.hpp"
+#include "session/session.hpp"
 #include "support/card_session.hpp"
 #include "support/test_door.hpp"
 

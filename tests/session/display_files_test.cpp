@@ -5,6 +5,7 @@
 
 #include "door/end_door.hpp"
 #include "door/time_keeping.hpp"
+#include "session/session_time.hpp"
 #include "support/test_door.hpp"
 
 namespace tessaly {

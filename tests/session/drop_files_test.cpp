@@ -8,9 +8,9 @@
 #include <random>
 
 #include "door/banner.hpp"
+#include "door/drop_file_reading.hpp"
+#include "door/drop_file_writeback.hpp"
 #include "dropfiles/formats.hpp"
-#include "dropfiles/getsys.hpp"
-#include "dropfiles/putsys.hpp"
 #include "platform/numbers.hpp"
 #include "platform/text_files.hpp"
 #include "support/test_door.hpp"

@@ -1,4 +1,4 @@
-#include "door/tessaly.hpp"
+#include "door/input_loop.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,6 +6,7 @@
 #include "door/time_keeping.hpp"
 #include "platform/key_codes.hpp"
 #include "screen/display.hpp"
+#include "session/session_time.hpp"
 #include "support/test_door.hpp"
 
 namespace tessaly {

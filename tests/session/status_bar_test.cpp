@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "session/session_time.hpp"
 #include "support/test_door.hpp"
 
 namespace tessaly {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "cards/card_record.hpp"
-#include "door/time_keeping.hpp"
 #include "dropfiles/caller_info.hpp"
+#include "session/session_time.hpp"
 #include "support/test_door.hpp"
 
 namespace nexal::testing {

@@ -6,8 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "door/program_end.hpp"
-#include "door/session.hpp"
 #include "platform/doubles/fake_comm.hpp"
 #include "platform/doubles/fake_environment.hpp"
 #include "platform/doubles/fake_process.hpp"
@@ -16,6 +14,8 @@
 #include "platform/doubles/memory_files.hpp"
 #include "platform/doubles/virtual_clock.hpp"
 #include "platform/doubles/virtual_waiter.hpp"
+#include "platform/program_end.hpp"
+#include "session/session.hpp"
 
 namespace tessaly::testing {
 

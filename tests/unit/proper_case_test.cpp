@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "screen/namecas2.hpp"
+#include "screen/proper_case.hpp"
 
 namespace tessaly {
 namespace {

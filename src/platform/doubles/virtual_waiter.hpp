@@ -3,11 +3,11 @@
 // key, or to the deadline, at once. A wait that would run past the test's
 // limit throws instead of hanging the test.
 
-#include "door/program_end.hpp"
 #include "platform/doubles/fake_comm.hpp"
 #include "platform/doubles/fake_terminal.hpp"
 #include "platform/doubles/virtual_clock.hpp"
 #include "platform/event_wait.hpp"
+#include "platform/program_end.hpp"
 
 namespace tessaly {
 

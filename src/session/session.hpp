@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "door/error_trap.hpp"
 #include "dropfiles/caller_info.hpp"
 #include "platform/clock.hpp"
 #include "platform/comm.hpp"
@@ -21,6 +20,7 @@
 #include "platform/screen_model.hpp"
 #include "platform/stop_signals.hpp"
 #include "platform/sysop_terminal.hpp"
+#include "session/checkpoints.hpp"
 
 namespace tessaly {
 

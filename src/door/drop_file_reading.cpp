@@ -1,7 +1,7 @@
 // The drop-file readers: files opened and read here, the formats decoded by the
 // pure functions of formats.hpp.
 
-#include "dropfiles/getsys.hpp"
+#include "door/drop_file_reading.hpp"
 
 #include <algorithm>
 #include <exception>
@@ -9,9 +9,9 @@
 
 #include "door/error_trap.hpp"
 #include "door/local_wait.hpp"
-#include "door/session.hpp"
 #include "dropfiles/formats.hpp"
 #include "platform/record_file.hpp"
+#include "session/session.hpp"
 
 namespace tessaly {
 namespace {

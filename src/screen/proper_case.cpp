@@ -1,4 +1,4 @@
-#include "screen/namecas2.hpp"
+#include "screen/proper_case.hpp"
 
 #include <string>
 

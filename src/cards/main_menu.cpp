@@ -1,4 +1,4 @@
-#include "cards/nexal2.hpp"
+#include "cards/main_menu.hpp"
 
 #include <string>
 
@@ -11,12 +11,14 @@
 #include "door/display_files.hpp"
 #include "door/end_door.hpp"
 #include "door/graphics.hpp"
-#include "door/program_end.hpp"
+#include "door/error_trap.hpp"
+#include "door/input_loop.hpp"
 #include "door/start_door.hpp"
-#include "door/tessaly.hpp"
+#include "platform/program_end.hpp"
 #include "platform/text.hpp"
 #include "screen/boxit.hpp"
 #include "screen/primitives.hpp"
+#include "session/session_time.hpp"
 
 namespace nexal {
 

@@ -36,9 +36,6 @@ void FlushInput(Session& s, int mode);
 // Sets s.input.LastKeyCode from a PC key string: first character + 256 x second.
 void KeyCode(Session& s, const std::string& key);
 
-// Seconds since midnight by the clock text; wraps to 0 at midnight.
-std::int32_t SecondsToday(const Session& s);
-
 // Replays a saved local screen (rows 1-23) on both screens.
 void RestoreScreen(Session& s, const ScreenCopy& buffer);
 

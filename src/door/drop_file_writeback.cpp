@@ -1,16 +1,16 @@
 // The drop-file writers: CallerInfo turned into lines or records by the pure
 // functions of formats.hpp, and written here.
 
-#include "dropfiles/putsys.hpp"
+#include "door/drop_file_writeback.hpp"
 
 #include <memory>
 
+#include "door/drop_file_reading.hpp"
 #include "door/error_trap.hpp"
-#include "door/session.hpp"
 #include "dropfiles/formats.hpp"
-#include "dropfiles/getsys.hpp"
 #include "platform/record_file.hpp"
 #include "platform/text_files.hpp"
+#include "session/session.hpp"
 
 namespace tessaly {
 namespace {

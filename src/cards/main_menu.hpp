@@ -1,7 +1,7 @@
 #pragma once
 // The business-card door's entry: what runs once the platform is in place.
 
-#include "door/session.hpp"
+#include "session/session.hpp"
 
 namespace nexal {
 

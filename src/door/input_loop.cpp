@@ -1,15 +1,17 @@
-#include "door/tessaly.hpp"
+#include "door/input_loop.hpp"
 
 #include <cstdlib>
 #include <vector>
 
+#include "door/error_trap.hpp"
 #include "door/local_wait.hpp"
-#include "door/session.hpp"
 #include "door/sysop_keys.hpp"
 #include "door/time_keeping.hpp"
 #include "platform/key_codes.hpp"
 #include "screen/display.hpp"
 #include "screen/status_bar.hpp"
+#include "session/session.hpp"
+#include "session/session_time.hpp"
 
 namespace tessaly {
 namespace {
@@ -149,11 +151,6 @@ void WaitForNextEvent(Session& s, Millis deadline) {
 }
 
 }  // namespace
-
-std::int32_t SecondsToday(const Session& s) {
-  const CivilTime now = s.platform.clock.Now();
-  return now.hour * 3600 + now.minute * 60 + now.second;
-}
 
 void KeyCode(Session& s, const std::string& key) {
   s.input.LastKeyCode = static_cast<std::int16_t>(KeyCodeOf(key));
