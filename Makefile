@@ -6,6 +6,9 @@ BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 DEMO       ?= demo
 JOBS       ?= $(shell nproc)
+# Rebuilds in several checkouts share one compiler cache when ccache is there.
+LAUNCHER   := $(shell command -v ccache 2>/dev/null)
+CMAKE_OPTS := -DCMAKE_CXX_COMPILER_LAUNCHER=$(LAUNCHER)
 
 PACKAGES := g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev \
             python3 python3-pytest python3-pexpect python3-pyte tmux socat lrzsz
@@ -15,7 +18,7 @@ FUZZ_PACKAGES := clang libclang-rt-14-dev
 .PHONY: build run test bench bench-session fuzz deps clean
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNEXAL_TESTS=OFF >/dev/null
+	cmake -S . -B $(BUILD) $(CMAKE_OPTS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNEXAL_TESTS=OFF >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target nexal
 
 run: build
@@ -23,7 +26,7 @@ run: build
 	cd $(DEMO) && ../$(BUILD)/nexal LOCAL
 
 test: deps
-	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNEXAL_SANITIZE=ON >/dev/null
+	cmake -S . -B $(TEST_BUILD) $(CMAKE_OPTS) -DCMAKE_BUILD_TYPE=Debug -DNEXAL_SANITIZE=ON >/dev/null
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 
