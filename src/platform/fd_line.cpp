@@ -42,8 +42,8 @@ bool WouldBlock(int err) {
 }
 
 // Raw 8-bit: every byte passes unchanged both ways and a read never waits.
-// Speed, stop bits and CLOCAL stay as the BBS set them; HUPCL goes off, so
-// that closing never drops the caller.
+// Speed, stop bits and CLOCAL stay as the BBS set them; HUPCL goes off while
+// the door holds the line, so that a re-open never drops the caller.
 termios RawMode(termios mode, int flow_control) {
   mode.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | INPCK | ISTRIP | INLCR | IGNCR | ICRNL | IUCLC |
                     IXON | IXOFF | IXANY | IMAXBEL);
@@ -120,11 +120,8 @@ OpenLine TakeLine(const LineHandle& handle, int flow_control, const SavedState* 
 // Closes the door's descriptors, first putting the line back as it was when `restore`.
 void LetGo(OpenLine& line, bool restore) {
   if (restore) {
-    if (line.saved.has_mode) {
-      termios mode = line.saved.mode;
-      mode.c_cflag &= ~HUPCL;  // the BBS, not the door, decides when the caller goes
-      tcsetattr(line.in, TCSANOW, &mode);
-    }
+    // Exactly as found, HUPCL included: whether closing drops the caller is the BBS's setting.
+    if (line.saved.has_mode) tcsetattr(line.in, TCSANOW, &line.saved.mode);
     if (line.saved.out_flags >= 0) fcntl(line.out, F_SETFL, line.saved.out_flags);
     if (line.saved.in_flags >= 0) fcntl(line.in, F_SETFL, line.saved.in_flags);
   }

@@ -210,15 +210,16 @@ void ExpectRaw(const termios& mode, int flow_control) {
   EXPECT_EQ(cfgetospeed(&mode), static_cast<speed_t>(B9600));  // the speed is the BBS's
 }
 
-// Put back as it was, except that HUPCL stays off.
-void ExpectRestored(const termios& now, termios before) {
-  before.c_cflag &= ~HUPCL;
+// Put back exactly as it was, HUPCL and speed included.
+void ExpectRestored(const termios& now, const termios& before) {
   EXPECT_EQ(now.c_iflag, before.c_iflag);
   EXPECT_EQ(now.c_oflag, before.c_oflag);
   EXPECT_EQ(now.c_cflag, before.c_cflag);
   EXPECT_EQ(now.c_lflag, before.c_lflag);
   EXPECT_EQ(std::string(std::begin(now.c_cc), std::end(now.c_cc)),
             std::string(std::begin(before.c_cc), std::end(before.c_cc)));
+  EXPECT_EQ(cfgetispeed(&now), cfgetispeed(&before));
+  EXPECT_EQ(cfgetospeed(&now), cfgetospeed(&before));
 }
 
 // The door on COM1, COM1 naming the door's side of a pty.
