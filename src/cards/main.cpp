@@ -39,8 +39,14 @@ int main(int argc, char** argv) {
     auto terminal = OpenSysopTerminal(streams_are_the_line);
     Platform platform{clock, files, processes, environment, *terminal, waiter, &no_line};
     platform.signals = &signals;
-    platform.select_line = [&](bool fossil) {
-      line = fossil ? MakeStdioComm() : MakeSerialComm(environment);
+    platform.select_line = [&](bool fossil, int port) {
+      if (fossil) {
+        line = MakeStdioComm();
+      } else {
+        // The sysop may have started the door on the very terminal that is the caller's line.
+        terminal->KeepOffLine(SerialDevicePath(environment, port));
+        line = MakeSerialComm(environment);
+      }
       return line.get();
     };
     Session session(platform);

@@ -246,7 +246,8 @@ void StartDoor(Session& s) {
 
     if (!s.display.LocalMode) {
       s.trap.Pass(Module::kStartDoor, 99);
-      if (s.platform.select_line) s.platform.comm = s.platform.select_line(s.start.FossilMode == 1);
+      if (s.platform.select_line)
+        s.platform.comm = s.platform.select_line(s.start.FossilMode == 1, s.caller.ComPort);
       OpenCallerLine(s);
     }
   });

@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/devices.hpp"
 #include "platform/platform_error.hpp"
 #include "platform/stop_signals.hpp"
 
@@ -74,13 +75,6 @@ struct OpenLine {
   bool out_is_socket = false;  // written with send(), which can be told not to raise SIGPIPE
   SavedState saved;
 };
-
-bool SameFile(int a, int b) {
-  struct stat first {};
-  struct stat second {};
-  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
-}
 
 void SetNonBlocking(int fd) {
   const int flags = fcntl(fd, F_GETFL);
@@ -203,7 +197,7 @@ std::int16_t FdLine::Reopen(const PortSettings& settings) {
     answer_ = fresh.answer;
     return answer_;
   }
-  const bool same_line = SameFile(fresh.in, line_.in);
+  const bool same_line = SameDevice(fresh.in, line_.in);
   OpenLine next = TakeLine(fresh, settings.flow_control, same_line ? &line_.saved : nullptr);
   // Only now the old handle goes, so the other end (a pty bridge, the BBS)
   // never sees the line without an opener. Unread input stays where it is.

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/cp437.hpp"
+#include "platform/devices.hpp"
 #include "platform/key_decoder.hpp"
 #include "platform/sysop_terminal.hpp"
 
@@ -69,10 +70,13 @@ std::optional<TerminalKey> KeyOfCurses(int ch) {
 }
 
 // No sysop sees a drawn screen: a BBS running the door in the background, or
-// standard input and output being the caller's line.
+// standard input and output being the caller's line. Notices go to standard
+// error unless that is the caller's line too.
 class NullTerminal final : public SysopTerminal {
  public:
-  explicit NullTerminal(bool streams_are_the_line) : quiet_(streams_are_the_line) {}
+  explicit NullTerminal(bool streams_are_the_line)
+      : quiet_(streams_are_the_line && (SameDevice(STDERR_FILENO, STDIN_FILENO) ||
+                                        SameDevice(STDERR_FILENO, STDOUT_FILENO))) {}
   bool IsDrawn() const override { return false; }
   void Draw(const ScreenModel&) override {}
   std::string ReadKey() override { return {}; }
@@ -85,37 +89,49 @@ class NullTerminal final : public SysopTerminal {
     std::fputc('\n', stderr);
     std::fflush(stderr);
   }
+  void KeepOffLine(const std::string& path) override {
+    if (IsDevice(STDERR_FILENO, path)) quiet_ = true;
+  }
 
  private:
   bool quiet_;
 };
 
+// Curses takes the terminal only when the first frame is drawn or the first
+// key read: by then the door knows its line, and a terminal that is the line
+// has been let alone.
 class CursesTerminal final : public SysopTerminal {
  public:
-  explicit CursesTerminal(SCREEN* screen) : screen_(screen) { Setup(); }
+  CursesTerminal() = default;
   ~CursesTerminal() override { Close(); }
   CursesTerminal(const CursesTerminal&) = delete;
   CursesTerminal& operator=(const CursesTerminal&) = delete;
 
-  bool IsDrawn() const override { return true; }
+  bool IsDrawn() const override { return !closed_; }
   void Draw(const ScreenModel& screen) override;
   std::string ReadKey() override;
-  int WaitHandle() const override { return fileno(stdin); }
+  int WaitHandle() const override { return closed_ ? -1 : fileno(stdin); }
   void Suspend() override;
   void Resume() override;
-  void Notice(const std::string&) override {}  // the sysop sees the screen itself
+  // The sysop sees the screen itself, unless the terminal could not be drawn.
+  void Notice(const std::string& line) override {
+    if (closed_) background_.Notice(line);
+  }
+  void KeepOffLine(const std::string& path) override;
 
  private:
   enum class ColorMode { kNone, kEight, kSixteen };
 
+  bool Started();
   void Setup();
   void Close();
   short PairOf(int fore, int back) const;
   void DrawCell(int row, int column, Cell cell);
   void PlaceCursor(const ScreenModel& screen);
 
-  SCREEN* screen_;
-  bool closed_ = false;
+  SCREEN* screen_ = nullptr;  // null until curses has started
+  bool closed_ = false;       // no longer drawn: ended, the caller's line, or TERM unknown
+  NullTerminal background_{false};
   bool suspended_ = false;
   ColorMode colors_ = ColorMode::kNone;
   KeyDecoder decoder_;
@@ -170,9 +186,40 @@ short CursesTerminal::PairOf(int fore, int back) const {
   return static_cast<short>(pair);
 }
 
+bool IsUtf8Locale() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+bool CursesTerminal::Started() {
+  if (closed_) return false;
+  if (screen_ != nullptr) return true;
+  // Only the character type: a numeric locale would put decimal commas into
+  // what the door prints and parses. The PC's glyphs need Unicode output, and a
+  // bare "C" locale would show them as '?'; terminals of today speak UTF-8.
+  std::setlocale(LC_CTYPE, "");
+  if (!IsUtf8Locale()) std::setlocale(LC_CTYPE, "C.UTF-8");
+  screen_ = newterm(nullptr, stdout, stdin);
+  if (screen_ == nullptr) {
+    // An unknown TERM: the door still runs, as in the background.
+    closed_ = true;
+    background_.Notice("The sysop's terminal could not be opened (TERM unknown); not drawing.");
+    return false;
+  }
+  set_term(screen_);
+  Setup();
+  return true;
+}
+
+void CursesTerminal::KeepOffLine(const std::string& path) {
+  if (IsDevice(STDIN_FILENO, path) || IsDevice(STDOUT_FILENO, path)) Close();
+  background_.KeepOffLine(path);
+}
+
 void CursesTerminal::Close() {
   if (closed_) return;
   closed_ = true;
+  if (screen_ == nullptr) return;
   // endwin puts the terminal back as the shell had it, whatever ends the door.
   if (!suspended_) endwin();
   delscreen(screen_);
@@ -216,7 +263,7 @@ void CursesTerminal::PlaceCursor(const ScreenModel& screen) {
 }
 
 void CursesTerminal::Draw(const ScreenModel& screen) {
-  if (closed_ || suspended_) return;
+  if (suspended_ || !Started()) return;
   const bool cursor_same = screen.CursorRow() == cursor_row_ &&
                            screen.CursorColumn() == cursor_column_ &&
                            (screen.CursorVisible() ? 1 : 0) == cursor_shown_;
@@ -244,7 +291,7 @@ void CursesTerminal::Draw(const ScreenModel& screen) {
 }
 
 std::string CursesTerminal::ReadKey() {
-  if (closed_ || suspended_) return {};
+  if (suspended_ || !Started()) return {};
   for (;;) {
     // A key already complete needs no more reading: the rest stays in the
     // terminal's buffer, where the door's wait still sees it.
@@ -266,7 +313,7 @@ std::string CursesTerminal::ReadKey() {
 }
 
 void CursesTerminal::Suspend() {
-  if (closed_ || suspended_) return;
+  if (suspended_ || !Started()) return;
   def_prog_mode();
   endwin();
   suspended_ = true;
@@ -285,31 +332,13 @@ void CursesTerminal::Resume() {
   refresh();
 }
 
-bool IsUtf8Locale() {
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-}
-
 }  // namespace
 
 std::unique_ptr<SysopTerminal> OpenSysopTerminal(bool standard_streams_are_the_line) {
   if (standard_streams_are_the_line || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     return std::make_unique<NullTerminal>(standard_streams_are_the_line);
   }
-  // Only the character type: a numeric locale would put decimal commas into
-  // what the door prints and parses. The PC's glyphs need Unicode output, and a
-  // bare "C" locale would show them as '?'; terminals of today speak UTF-8.
-  std::setlocale(LC_CTYPE, "");
-  if (!IsUtf8Locale()) std::setlocale(LC_CTYPE, "C.UTF-8");
-  SCREEN* screen = newterm(nullptr, stdout, stdin);
-  if (screen == nullptr) {
-    // An unknown TERM: the door still runs, as in the background.
-    auto fallback = std::make_unique<NullTerminal>(false);
-    fallback->Notice("The sysop's terminal could not be opened (TERM unknown); not drawing.");
-    return fallback;
-  }
-  set_term(screen);
-  return std::make_unique<CursesTerminal>(screen);
+  return std::make_unique<CursesTerminal>();
 }
 
 }  // namespace tessaly

@@ -26,11 +26,17 @@ class SysopTerminal {
   virtual void Resume() = 0;
   // A plain line for a sysop who sees no drawn screen (a door run in the background).
   virtual void Notice(const std::string& line) = 0;
+  // The caller's line is the device `path`: from now on nothing is drawn, read
+  // or written on it as the sysop's. Told before the line is opened; a
+  // terminal on no device has nothing to do.
+  virtual void KeepOffLine(const std::string& /*path*/) {}
 };
 
 // The sysop's terminal through ncursesw when standard input and output are a
-// terminal that is not the caller's line; otherwise a terminal that draws
-// nothing, reads no keys, and writes notices to standard error (unless that is the line).
+// terminal that is not the caller's line (curses starts at the first drawing,
+// so a terminal found to be the line is never touched); otherwise a terminal
+// that draws nothing, reads no keys, and writes notices to standard error
+// unless standard error is the caller's line.
 std::unique_ptr<SysopTerminal> OpenSysopTerminal(bool standard_streams_are_the_line);
 
 }  // namespace tessaly

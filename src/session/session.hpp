@@ -34,8 +34,8 @@ struct Platform {
   EventWaiter& waiter;
   Comm* comm;  // the caller's line; replaced when the port is opened
   // The backend for a remote caller's line: the line handed over on standard
-  // input and output (fossil) or the serial device. Empty: keep `comm`.
-  std::function<Comm*(bool fossil)> select_line = {};
+  // input and output (fossil) or the serial device of `port`. Empty: keep `comm`.
+  std::function<Comm*(bool fossil, int port)> select_line = {};
   // SIGHUP and SIGTERM as the door sees them; none when null.
   StopSignals* signals = nullptr;
 };

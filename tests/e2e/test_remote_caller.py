@@ -316,6 +316,61 @@ def test_ansi_caller_through_fd(door_dir):
     assert not (door_dir / "TESSALY.ERR").exists()
 
 
+def without_com_ports():
+    return {k: v for k, v in os.environ.items() if not re.fullmatch(r"COM\d+", k)}
+
+
+def test_fd_start_up_failure_reaches_standard_error_kept_apart_from_the_line(door_dir):
+    """The socat recipe: the caller on standard input and output, standard error
+    the sysop's log. A door that cannot start says why there, not to the caller."""
+    (door_dir / "door.cfg").write_bytes(
+        f"{door_dir}/node9/DOOR.SYS\r\n{BBS}\r\nPat\r\nSysop\r\n".encode())
+    caller = Caller()
+    door = subprocess.Popen([str(BINARY), "door.cfg", "/FD"], cwd=door_dir,
+                            env=without_com_ports(), stdin=caller.slave, stdout=caller.slave,
+                            stderr=subprocess.PIPE)
+    caller.release_slave()
+    try:
+        assert door.wait(timeout=30) == 0
+        caller.pump(0.2)
+    finally:
+        caller.close()
+        if door.poll() is None:
+            door.kill()
+            door.wait()
+    assert "Error reading System File!!" in door.stderr.read().decode()
+    assert "Error reading System File" not in caller.stream_text()
+
+
+def test_sysop_terminal_that_is_the_callers_line_is_left_to_the_caller(door_dir):
+    """Started on the caller's own terminal with COM1 naming that terminal, the
+    door draws no sysop's view there: the caller meets only the door."""
+    drop_before = lay_out(door_dir)
+    caller = Caller()
+    env = dict(without_com_ports(), COM1=caller.slave_path, TERM="xterm-256color")
+    started_minute = minute_of_day()
+    door = subprocess.Popen([str(BINARY), "door.cfg"], cwd=door_dir, env=env,
+                            stdin=caller.slave, stdout=caller.slave, stderr=subprocess.PIPE)
+    caller.release_slave()
+    try:
+        to_main_menu(caller)
+        caller.drain()
+        mark = caller.mark()
+        caller.send("5")
+        caller.wait_for("Please wait while", since=mark)
+        assert door.wait(timeout=10) == 0
+        caller.pump(0.2)
+    finally:
+        caller.close()
+        if door.poll() is None:
+            door.kill()
+            door.wait()
+    assert b"\x1b[?1049h" not in caller.received  # no terminal library took the screen
+    assert "Detecting Graphics" in caller.stream_text()
+    assert door.stderr.read() == b""
+    assert_written_back(door_dir, drop_before, started_minute)
+
+
 # -- carrier loss ----------------------------------------------------------------
 
 def test_carrier_loss_at_the_main_menu(door_dir, remote):
