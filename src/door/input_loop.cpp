@@ -17,6 +17,8 @@ namespace tessaly {
 namespace {
 
 constexpr std::size_t kMaxSegments = 20;
+// DEL from the caller: what PuTTY and many other clients send for Backspace.
+constexpr char kCallerDelete = 0x7F;
 
 int CodeOf(const std::string& key) {
   return key.empty() ? 0 : static_cast<std::uint8_t>(key[0]);
@@ -107,7 +109,7 @@ enum class Edit { kNone, kComplete };
 // Takes one pass's keys into the answer.
 Edit EditAnswer(Session& s, const InputRequest& request, WrappedAnswer& answer,
                 const std::string& remote, const std::string& local) {
-  if (remote == "\b" || local == "\b") {
+  if (remote == "\b" || remote == std::string(1, kCallerDelete) || local == "\b") {
     Backspace(s, answer);
     return Edit::kNone;
   }

@@ -83,10 +83,25 @@ TEST_F(GetInputTest, BellPastMaxLengthKeepsTheFirstCharacters) {
   EXPECT_THAT(door.comm.sent(), HasSubstr("\x1b[5;13f\x1b[1;37;40m\x1b[0m\a"));
 }
 
-TEST_F(GetInputTest, EightBitBytesAreRefusedAndDeleteIsTaken) {
-  door.comm.Receive("a\xe9\x7f\x01z\r");
+TEST_F(GetInputTest, EightBitAndControlBytesAreRefused) {
+  door.comm.Receive("a\xe9\x01z\r");
   Ask({});
-  EXPECT_EQ(s.input.InputResult, "a\x7fz");
+  EXPECT_EQ(s.input.InputResult, "az");
+}
+
+// PuTTY and many other clients send DEL for their Backspace key.
+TEST_F(GetInputTest, CallersDeleteIsBackspace) {
+  for (const std::string erase : {"\b", "\x7f"}) {
+    SCOPED_TRACE(static_cast<int>(erase[0]));
+    door.comm.Receive("abc" + erase + "d\r");
+    door.comm.TakeSent();
+    Ask({});
+    EXPECT_EQ(s.input.InputResult, "abd");
+    EXPECT_THAT(door.comm.sent(), HasSubstr("c\x1b[0m\b \b\x1b[5;12f"));
+    EXPECT_EQ(door.ScreenRow(5), std::string(9, ' ') + "abd");
+    s.display.CursorRow = 5;
+    s.display.CursorColumn = 10;
+  }
 }
 
 TEST_F(GetInputTest, BackspaceOnAnEmptyAnswerSendsNothing) {
