@@ -43,7 +43,11 @@ void ShowFile(Session& s, std::string& name) {
   const std::int64_t size = file->Size();
   std::vector<std::uint8_t> piece(kPieceSize);
   for (std::int64_t position = 0; position < size;) {
-    if (!s.display.LocalMode && CallerStops(s.comm().ReadChar())) break;
+    if (!s.display.LocalMode) {
+      const std::uint8_t c = s.comm().ReadChar();
+      if (c != 0 && IsHabitualEnter(s, std::string(1, static_cast<char>(c)))) continue;
+      if (CallerStops(c)) break;
+    }
     if (!s.platform.terminal.ReadKey().empty()) break;
     const std::size_t got = file->ReadAt(position, piece);
     if (got == 0) break;

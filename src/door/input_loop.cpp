@@ -19,10 +19,15 @@ namespace {
 constexpr std::size_t kMaxSegments = 20;
 // DEL from the caller: what PuTTY and many other clients send for Backspace.
 constexpr char kCallerDelete = 0x7F;
+// How long after a reply that filled itself an Enter is still taken as habit.
+constexpr Millis kHabitualEnterWindow = 2000;
 
 int CodeOf(const std::string& key) {
   return key.empty() ? 0 : static_cast<std::uint8_t>(key[0]);
 }
+
+// The monotonic reading that times a habitual Enter.
+Millis InputTicks(const Session& s) { return s.platform.clock.Ticks(); }
 
 // One GetInput call's own state: rows of the answer moved up by word wrap.
 struct WrappedAnswer {
@@ -104,7 +109,8 @@ void WordWrap(Session& s, const InputRequest& request, WrappedAnswer& answer) {
   line = std::move(fragment);
 }
 
-enum class Edit { kNone, kComplete };
+// kFilled: complete because the answer reached its maximum length.
+enum class Edit { kNone, kComplete, kFilled };
 
 // Takes one pass's keys into the answer.
 Edit EditAnswer(Session& s, const InputRequest& request, WrappedAnswer& answer,
@@ -133,7 +139,7 @@ Edit EditAnswer(Session& s, const InputRequest& request, WrappedAnswer& answer,
   line += ch;
   WordWrap(s, request, answer);
   if (limited && length() >= static_cast<std::size_t>(request.maxLength) && request.autoReturn == 1)
-    return Edit::kComplete;
+    return Edit::kFilled;
   return Edit::kNone;
 }
 
@@ -153,6 +159,13 @@ void WaitForNextEvent(Session& s, Millis deadline) {
 }
 
 }  // namespace
+
+bool IsHabitualEnter(Session& s, const std::string& key) {
+  if (key.empty() || !s.input.FilledAt) return false;
+  const bool soon = InputTicks(s) - *s.input.FilledAt <= kHabitualEnterWindow;
+  s.input.FilledAt.reset();
+  return soon && key == "\r";
+}
 
 void KeyCode(Session& s, const std::string& key) {
   s.input.LastKeyCode = static_cast<std::int16_t>(KeyCodeOf(key));
@@ -197,10 +210,14 @@ void GetInput(Session& s, const InputRequest& request) {
         if (const std::uint8_t c = s.comm().ReadChar(); c != 0) remote.assign(1, static_cast<char>(c));
         if (s.start.FossilMode == 1 && remote == "*") remote.clear();
       }
-      const std::string local = s.platform.terminal.ReadKey();
+      std::string local = s.platform.terminal.ReadKey();
+      if (IsHabitualEnter(s, remote)) remote.clear();
+      if (IsHabitualEnter(s, local)) local.clear();
 
       s.trap.Pass(Module::kGetInput, 1160);
-      if (EditAnswer(s, request, answer, remote, local) == Edit::kComplete) break;
+      const Edit edit = EditAnswer(s, request, answer, remote, local);
+      if (edit == Edit::kFilled) s.input.FilledAt = InputTicks(s);
+      if (edit != Edit::kNone) break;
 
       if (!local.empty()) {
         s.trap.Pass(Module::kGetInput, 1170);

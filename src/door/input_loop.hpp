@@ -33,6 +33,13 @@ void GetInput(Session& s, const InputRequest& request);
 // 1: discard the caller's unread bytes; 2: empty the local keyboard; otherwise both.
 void FlushInput(Session& s, int mode);
 
+// A caller who fills a fixed-length reply (a one-key choice, a ten-digit
+// number) often presses Enter after it out of habit; that Enter belongs to no
+// question. True when `key` is that Enter: the very next key after such a
+// reply, within two seconds of it. Any key read ends the window. CR NUL and
+// CR LF need no more: NUL reads as no key, and LF edits nothing.
+bool IsHabitualEnter(Session& s, const std::string& key);
+
 // Sets s.input.LastKeyCode from a PC key string: first character + 256 x second.
 void KeyCode(Session& s, const std::string& key);
 

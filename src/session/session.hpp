@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,8 @@ struct InputState {
   std::int16_t KeepLine = 0;        // 1: the next GetInput ends without its line feed
   std::int16_t ChatActive = 0;      // 1 while the sysop chats
   std::int32_t LastActivity = 0;    // seconds since midnight of the last keystroke
+  // Ticks when the last answer ended by reaching its maximum length, until the next key.
+  std::optional<Millis> FilledAt;
 };
 
 // The caller's time. TimeAllowed, MinutesUsed and TimeLeft are CallerInfo fields.

@@ -13,7 +13,8 @@ def julian_day(date):
 
 
 def enter_card(pane):
-    pane.send("4")
+    # Enter after a one-key choice, out of habit: dropped, the pause still waits.
+    pane.send("4", "Enter")
     pane.wait_for("The following type of Business Card type are available")
     pane.send("Enter")
     pane.wait_for("Enter Business Card Type (1-6)")

@@ -132,8 +132,10 @@ def leave(call):
 
 def start_card(caller):
     """The card entry dialogue from the main menu up to the slogan prompt."""
-    caller.send("4")
+    # Enter after a one-key choice, out of habit: dropped, the pause still waits.
+    caller.send("4\r")
     caller.wait_for("The following type of Business Card type are available")
+    caller.wait_for("Press (ENTER) to Continue")
     caller.send("\r")
     caller.wait_for("Enter Business Card Type (1-6)")
     answer_fields(caller)
@@ -183,6 +185,42 @@ def assert_entered(door_dir, before_cards, slogan="We Make The Widgets That Make
     assert card["Attachment"] == "NONE".ljust(12)
     assert (card["CardType"], card["ForeColor"], card["BackColor"], card["BorderColor"]) == \
         (2, 14, 1, 11)
+
+
+def test_card_typed_with_an_enter_after_every_answer(door_dir, remote):
+    """Most callers press Enter after every answer, also after one that ended by
+    itself (a one-key choice, a ten-digit number): each field still lands where
+    it belongs, and no Enter is left over for the next question."""
+    cards_before = read_cards(door_dir / "card.dat")
+    call = remote()
+    caller = call.caller
+    to_main_menu(caller)
+    caller.drain()
+    caller.send("4\r")
+    caller.wait_for("The following type of Business Card type are available")
+    caller.wait_for("Press (ENTER) to Continue")
+    caller.send("\r")
+    caller.wait_for("Enter Business Card Type (1-6)")
+    caller.send("2\r")
+    # A DEL mends a slip, as PuTTY's Backspace sends it.
+    answers = [("Enter Your Name", "jane q. DOEW\x7f iii"), ("Enter Your Title", "chief engineer"),
+               ("Street Address", "12 elm street"), ("City/State/Zip", "springfield, oh 45501"),
+               ("Enter Your Phone #", "5550100123"), ("Enter Your Fax #", "5550100124"),
+               ("Enter Company Name", "acme widgets"),
+               ("Slogon", "we make the widgets that make widgets"),
+               ("ForeGround Color", "14"), ("Background Color", "1"), ("Card Border", "11"),
+               ("upload an Ascii/Ansi Display file", "n"), ("Save:", "y")]
+    for prompt, answer in answers:
+        caller.wait_for(prompt)
+        caller.send(answer + "\r")
+    caller.wait_for(MENU)
+    caller.drain(quiet=1.0)
+    # The Enter after "y" started nothing: the menu still waits for a choice.
+    assert MENU in caller.text()
+    assert_entered(door_dir, cards_before)
+    leave(call)
+    assert_entered(door_dir, cards_before)
+    assert_clean_end(door_dir)
 
 
 # -- an ANSI caller ------------------------------------------------------------

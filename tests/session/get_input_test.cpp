@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "door/display_files.hpp"
 #include "door/time_keeping.hpp"
 #include "platform/key_codes.hpp"
 #include "screen/display.hpp"
@@ -102,6 +103,74 @@ TEST_F(GetInputTest, CallersDeleteIsBackspace) {
     s.display.CursorRow = 5;
     s.display.CursorColumn = 10;
   }
+}
+
+// The caller types ahead: a reply that fills itself, then what comes next.
+struct HabitCase {
+  const char* name;
+  int first_length;        // of the first reply (autoReturn); 0: ended by Enter
+  std::string first_keys;  // arrive at once
+  std::string later_keys;  // arrive at `later_at` ms after the first
+  Millis later_at;
+  std::string first_reply;
+  std::string second_reply;  // the next question's answer, of up to 10 characters
+};
+
+const HabitCase kHabitCases[] = {
+    {"EnterAfterTenDigitsIsDropped", 10, "5550100123\r", "acme\r", 500, "5550100123", "acme"},
+    {"EnterAfterOneKeyIsDropped", 1, "4\r", "x\r", 500, "4", "x"},
+    {"CrLfAfterAFilledReplyIsDropped", 1, "4\r\n", "x\r", 500, "4", "x"},
+    {"CrNulAfterAFilledReplyIsDropped", 1, std::string("4\r\0", 3), "x\r", 500, "4", "x"},
+    {"EnterTypedSeparatelyWithinTwoSeconds", 1, "4", "\rx\r", 2000, "4", "x"},
+    {"EnterAfterTwoSecondsAnswers", 1, "4", "\rx\r", 2001, "4", ""},
+    {"OnlyTheVeryNextKeyIsHabit", 1, "4y\r", "", 0, "4", "y"},
+    {"SecondEnterAnswers", 1, "4\r\r", "x\r", 500, "4", ""},
+    {"EnterAfterAReplyEndedByEnterAnswers", 0, "abc\r\r", "x\r", 500, "abc", ""},
+};
+
+void PrintTo(const HabitCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class HabitualEnterTest : public GetInputTest, public ::testing::WithParamInterface<HabitCase> {};
+
+TEST_P(HabitualEnterTest, SecondQuestionGetsItsOwnAnswer) {
+  const HabitCase& c = GetParam();
+  door.comm.Receive(c.first_keys);
+  if (!c.later_keys.empty()) door.comm.Receive(c.later_keys, door.clock.Ticks() + c.later_at);
+  const int first_length = c.first_length > 0 ? c.first_length : 10;
+  Ask({.maxLength = first_length, .timeout = 180, .autoReturn = c.first_length > 0 ? 1 : 0});
+  EXPECT_EQ(s.input.InputResult, c.first_reply);
+  Ask({.maxLength = 10, .timeout = 180, .autoReturn = 1});
+  EXPECT_EQ(s.input.InputResult, c.second_reply);
+}
+
+INSTANTIATE_TEST_SUITE_P(TypedAhead, HabitualEnterTest, ::testing::ValuesIn(kHabitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GetInputTest, TheSysopsHabitualEnterIsDroppedToo) {
+  door.comm.Receive("4");
+  door.terminal.Press("\r", door.clock.Ticks() + 300);
+  door.terminal.Press("x", door.clock.Ticks() + 600);
+  door.terminal.Press("\r", door.clock.Ticks() + 700);
+  Ask({.maxLength = 1, .autoReturn = 1});
+  EXPECT_EQ(s.input.InputResult, "4");
+  Ask({.maxLength = 10});
+  EXPECT_EQ(s.input.InputResult, "x");
+}
+
+// A screen shown between two questions reads the caller's keys too: the
+// habitual Enter it takes is the very next key, and a later Enter answers.
+TEST_F(GetInputTest, HabitualEnterTakenDuringAScreenEndsTheWindow) {
+  door.files.SetFile("menu.asc", "Press 1 to 5");
+  door.comm.Receive("4\r");
+  door.comm.Receive("\r", door.clock.Ticks() + 500);
+  Ask({.maxLength = 1, .timeout = 180, .autoReturn = 1});
+  std::string menu = "menu.asc";
+  ShowFile(s, menu);
+  Ask({.maxLength = 10, .timeout = 180, .autoReturn = 1});
+  EXPECT_EQ(s.input.InputResult, "");
+  EXPECT_LT(Elapsed(), 2 * kSecond);
 }
 
 TEST_F(GetInputTest, BackspaceOnAnEmptyAnswerSendsNothing) {
