@@ -7,7 +7,7 @@ namespace {
 constexpr std::uint8_t kEsc = 0x1B;
 
 bool IsGroundControl(std::uint8_t byte) {
-  return byte == 0x07 || byte == 0x08 || byte == 0x0A || byte == 0x0D;
+  return byte == 0x07 || byte == 0x08 || byte == 0x09 || byte == 0x0A || byte == 0x0D;
 }
 
 }  // namespace

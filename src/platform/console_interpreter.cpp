@@ -37,6 +37,12 @@ class ConsoleInterpreter {
       case 0x08:
         screen_.SetCursor(screen_.cursor_row_, std::max(1, screen_.cursor_column_ - 1));
         break;
+      case 0x09:
+        // DOS writes blanks up to the next multiple of eight columns.
+        do {
+          screen_.PutChar(' ', 1, kScreenRows);
+        } while ((screen_.cursor_column_ - 1) % 8 != 0);
+        break;
       case 0x0A:
         screen_.LineDown(1, kScreenRows);
         break;

@@ -43,3 +43,16 @@ def test_local_session_status_bar_help_line_and_leaving(door_dir, tmux):
     assert after.startswith("EXIT=0\n")
     modes = after.split()
     assert "icanon" in modes and "echo" in modes and "onlcr" in modes
+
+
+def test_tab_in_a_screen_file_reaches_the_next_multiple_of_eight(door_dir, tmux):
+    (door_dir / "1.ans").write_bytes(b"Choice\tWhat\r\n1\tBrowse\r\n\tPress 1 to 5\r\n")
+    pane = tmux(shlex.quote(str(BINARY)) + " LOCAL", door_dir)
+    pane.wait_for("Press (ENTER) to Continue")
+    pane.send("Enter")
+    screen = rows(pane.wait_for("Press 1 to 5"))
+    assert screen[0].rstrip() == "Choice  What"
+    assert screen[1].rstrip() == "1       Browse"
+    assert screen[2].rstrip() == "        Press 1 to 5"
+    pane.send("5")
+    assert pane.dead_status() == 0
