@@ -26,6 +26,27 @@ using namespace tessaly;
 
 namespace {
 
+// What the opening box holds: each line with its place inside the box.
+struct OpeningLine {
+  int row;
+  int column;
+  int fore;
+  const char* text;
+};
+
+constexpr int kOpeningBoxLeft = 10;
+constexpr int kAuthorRow = 16;
+constexpr int kAuthorColumn = 16;
+constexpr OpeningLine kOpeningLines[] = {
+    {9, 16, 15, "Every card is drawn in its owner's own colours,"},
+    {10, 16, 15, "in one of six layouts."},
+    {12, 14, 7, "[@1@] Browse the cards     [@2@] New since your last look"},
+    {13, 14, 7, "[@3@] Search for a word    [@A@-@Z@] Search by first letter"},
+    {14, 14, 7, "[@4@] Leave your own card, with a screen attached"},
+};
+
+}  // namespace
+
 void ShowOpeningScreen(Session& s) {
   ClearScreen(s, 0);
   PrintMessage(s, std::string(77, '='), 8);
@@ -33,21 +54,31 @@ void ShowOpeningScreen(Session& s) {
                       "  -  the business cards of this board's callers", 11);
   PrintMessage(s, "  Browse them, search them, and leave your own card for everyone to see", 11);
   PrintMessage(s, std::string(77, '='), 8);
-  BoxShape box{.top = 7, .left = 10, .bottom = 17, .right = 70, .style = 1, .borderFore = 9,
-               .borderBack = 0, .fillFore = 8, .fillBack = 0, .fillChar = 32, .shadowBack = 0,
-               .title = "", .titleFore = 0, .titleBack = 0};
+  const std::string author = "by " + s.program.ProgramAuthor;
+  if (!s.caller.AnsiMode) {
+    // Without cursor positioning a box cannot be drawn: the same lines, in the
+    // same order and indent, one under the other.
+    int row = kOpeningLines[0].row - 2;  // one blank line under the rule
+    const auto show = [&](const OpeningLine& line) {
+      for (++row; row < line.row; ++row) PrintMessage(s, "", 7);
+      PrintMessage(s, std::string(line.column - kOpeningBoxLeft, ' ') + line.text, line.fore);
+    };
+    for (const OpeningLine& line : kOpeningLines) show(line);
+    show({kAuthorRow, kAuthorColumn, 8, author.c_str()});
+    return;
+  }
+  BoxShape box{.top = 7, .left = kOpeningBoxLeft, .bottom = 17, .right = 70, .style = 1,
+               .borderFore = 9, .borderBack = 0, .fillFore = 8, .fillBack = 0, .fillChar = 32,
+               .shadowBack = 0, .title = "", .titleFore = 0, .titleBack = 0};
   DrawBox(s, box);
-  PrintMessageAt(s, "Every card is drawn in its owner's own colours,", 15, 0, 9, 16, false);
-  PrintMessageAt(s, "in one of six layouts.", 15, 0, 10, 16, false);
-  PrintMessageAt(s, "[@1@] Browse the cards     [@2@] New since your last look", 7, 0, 12, 14,
-                 false);
-  PrintMessageAt(s, "[@3@] Search for a word    [@A@-@Z@] Search by first letter", 7, 0, 13, 14,
-                 false);
-  PrintMessageAt(s, "[@4@] Leave your own card, with a screen attached", 7, 0, 14, 14, false);
-  PrintMessageAt(s, "by " + s.program.ProgramAuthor, 8, 0, 16, 16, false);
+  for (const OpeningLine& line : kOpeningLines)
+    PrintMessageAt(s, line.text, line.fore, 0, line.row, line.column, false);
+  PrintMessageAt(s, author, 8, 0, kAuthorRow, kAuthorColumn, false);
   s.display.CursorRow = 18;
   s.display.CursorColumn = 1;
 }
+
+namespace {
 
 bool IsLetter(const std::string& reply) {
   return reply.size() == 1 && Upper(reply)[0] >= 'A' && Upper(reply)[0] <= 'Z';

@@ -12,6 +12,8 @@ struct CardState;
 
 // Runs the door for one caller (or the deletion utility); ends by throwing tessaly::ProgramEnd.
 [[noreturn]] void RunDoor(tessaly::Session& s);
+// The opening screen: a framed box for an ANSI caller, plain lines otherwise.
+void ShowOpeningScreen(tessaly::Session& s);
 // The main menu, until the caller leaves through EndDoor.
 [[noreturn]] void MainMenu(tessaly::Session& s, CardState& cards);
 

@@ -293,6 +293,15 @@ def test_caller_without_ansi_gets_plain_text(door_dir, remote):
     assert caller.requests == 2
     assert 3.5 < waited < 8, waited  # two attempts of 2 seconds
     second_request = caller.received.rindex(b"\x1b[6n") + 4
+    # The opening screen in plain lines, one under the other, without a frame.
+    opening = caller.stream_text(second_request)
+    assert ("\r\n\r\n      Every card is drawn in its owner's own colours,\r\n"
+            "      in one of six layouts.\r\n\r\n"
+            "    [1] Browse the cards     [2] New since your last look\r\n"
+            "    [3] Search for a word    [A-Z] Search by first letter\r\n"
+            "    [4] Leave your own card, with a screen attached\r\n\r\n"
+            "      by The Nexal developers\r\n") in opening
+    assert not set("┌┐└┘─│") & set(opening)
     caller.send("\r")
     caller.wait_for_bytes((door_dir / "1.asc").read_bytes(), since=second_request)
     leave(call)
