@@ -313,7 +313,8 @@ std::string CursesTerminal::ReadKey() {
 }
 
 void CursesTerminal::Suspend() {
-  if (suspended_ || !Started()) return;
+  // Before the first frame curses has not taken the terminal: nothing to give back.
+  if (closed_ || suspended_ || screen_ == nullptr) return;
   def_prog_mode();
   endwin();
   suspended_ = true;

@@ -215,5 +215,18 @@ TEST_F(CursesOnPty, ATerminalThatIsTheLineIsNeverTouched) {
   EXPECT_EQ(notices, "a notice\n");
 }
 
+TEST_F(CursesOnPty, AShellBeforeTheFirstFrameLeavesTheTerminalAlone) {
+  Pair errors = MakePipe();
+  std::string before_first_frame;
+  {
+    StandardStreams streams(*sysop.slave, *sysop.slave, errors.second.get());
+    const auto terminal = OpenSysopTerminal(false);
+    terminal->Suspend();
+    terminal->Resume();
+    before_first_frame = Waiting(sysop.master.get());
+  }
+  EXPECT_EQ(before_first_frame, "");
+}
+
 }  // namespace
 }  // namespace tessaly
