@@ -67,9 +67,20 @@ void ShowOpeningScreen(Session& s) {
     show({kAuthorRow, kAuthorColumn, 8, author.c_str()});
     return;
   }
-  BoxShape box{.top = 7, .left = kOpeningBoxLeft, .bottom = 17, .right = 70, .style = 1,
-               .borderFore = 9, .borderBack = 0, .fillFore = 8, .fillBack = 0, .fillChar = 32,
-               .shadowBack = 0, .title = "", .titleFore = 0, .titleBack = 0};
+  BoxShape box{.top = 7,
+               .left = kOpeningBoxLeft,
+               .bottom = 17,
+               .right = 70,
+               .style = 1,
+               .borderFore = 9,
+               .borderBack = 0,
+               .fillFore = 8,
+               .fillBack = 0,
+               .fillChar = 32,
+               .shadowBack = 0,
+               .title = "",
+               .titleFore = 0,
+               .titleBack = 0};
   DrawBox(s, box);
   for (const OpeningLine& line : kOpeningLines)
     PrintMessageAt(s, line.text, line.fore, 0, line.row, line.column, false);

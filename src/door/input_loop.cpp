@@ -27,7 +27,9 @@ int CodeOf(const std::string& key) {
 }
 
 // The monotonic reading that times a habitual Enter.
-Millis InputTicks(const Session& s) { return s.platform.clock.Ticks(); }
+Millis InputTicks(const Session& s) {
+  return s.platform.clock.Ticks();
+}
 
 // One GetInput call's own state: rows of the answer moved up by word wrap.
 struct WrappedAnswer {

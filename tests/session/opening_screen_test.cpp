@@ -60,7 +60,7 @@ TEST_F(OpeningScreenTest, AnsiCallerSeesTheBox) {
   ShowOpeningScreen(s);
   const std::string sent = door.comm.sent();
   EXPECT_NE(sent.find("\x1b[7;10f"), std::string::npos);
-  EXPECT_EQ(door.ScreenCell(7, 10).ch, 0xDA);   // the frame's corner
+  EXPECT_EQ(door.ScreenCell(7, 10).ch, 0xDA);  // the frame's corner
   EXPECT_EQ(door.ScreenCell(17, 70).ch, 0xD9);
   EXPECT_EQ(door.ScreenRow(9).substr(15, 8), "Every ca");
   EXPECT_EQ(s.display.CursorRow, 18);
