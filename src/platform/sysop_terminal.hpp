@@ -26,6 +26,10 @@ class SysopTerminal {
   virtual void Resume() = 0;
   // A plain line for a sysop who sees no drawn screen (a door run in the background).
   virtual void Notice(const std::string& line) = 0;
+  // True once the terminal has gone away (its input ended or hung up, e.g. a
+  // closed window or a dropped ssh connection): from then on nothing is drawn
+  // or read, and there is no handle to wait on.
+  virtual bool Gone() const { return false; }
 };
 
 // The sysop's terminal through ncursesw when standard input and output are a
