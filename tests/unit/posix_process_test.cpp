@@ -1,5 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -138,6 +141,41 @@ TEST_F(PosixProcess, LineLeftNonBlockingAsTheDoorHadIt) {
   EXPECT_TRUE(fcntl(fds[1], F_GETFL) & O_NONBLOCK);
   close(fds[0]);
   close(fds[1]);
+}
+
+}  // namespace
+}  // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+// A caller who hangs up mid-transfer: the program, and what it started in its
+// group, are ended; nothing is left holding the line.
+TEST_F(PosixProcess, AHungUpLineEndsTheProgramAndItsGroup) {
+  int line[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, line), 0);
+  int held[2];
+  ASSERT_EQ(pipe2(held, O_CLOEXEC), 0);
+  // The caller hangs up once the program and its helper are running.
+  std::thread caller([&] {
+    char ready[6];
+    ASSERT_EQ(read(held[0], ready, sizeof ready), 6);
+    close(line[1]);
+  });
+  ProgramRun run = Program("/bin/sh", {"-c", "sleep 60 & echo ready; exec sleep 60"});
+  run.stdout_fd = held[1];
+  run.watch_line = line[0];
+  PosixProcessRunner runner;
+  EXPECT_EQ(runner.Run(run), ProcessRunner::kInterrupted);
+  caller.join();
+  close(held[1]);
+  close(line[0]);
+  // Every holder of the pipe's writing end has ended: it reads as closed.
+  pollfd closed{held[0], POLLIN, 0};
+  ASSERT_EQ(poll(&closed, 1, 5000), 1);
+  char byte;
+  EXPECT_EQ(read(held[0], &byte, 1), 0);
+  close(held[0]);
 }
 
 }  // namespace
