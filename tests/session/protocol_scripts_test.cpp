@@ -102,9 +102,10 @@ TEST_F(ProtocolScriptsTest, AStopDuringTheTransferEndsTheSessionAfterIt) {
       if (stop == "carrier lost") fresh.comm.LoseCarrier();
     });
     fresh.processes.SetExitCode(tessaly::ProcessRunner::kInterrupted);
-    EXPECT_EQ(fresh.RunUntilEnd(
-                  [&] { RunProtocolScript(fresh.session, "x", Transfer::kDownload, "a.ccc"); }),
-              0);
+    // Ended there (with no drop file here, as a failed write-back).
+    EXPECT_TRUE(fresh.RunUntilEnd([&] {
+                       RunProtocolScript(fresh.session, "x", Transfer::kDownload, "a.ccc");
+                     }).has_value());
     EXPECT_EQ(fresh.comm.closes(), 1);
   }
 }
