@@ -1,6 +1,7 @@
 #include "cards/protocol_scripts.hpp"
 
 #include "cards/attachment_name.hpp"
+#include "door/local_wait.hpp"
 #include "door/time_keeping.hpp"
 #include "platform/numbers.hpp"
 #include "platform/platform_error.hpp"
@@ -67,7 +68,7 @@ ScriptResult RunProtocolScript(tessaly::Session& s, std::string_view reply, Tran
   {
     TerminalHandedOver handed(s.platform.terminal, !remote);
     try {
-      result.exit_status = s.platform.processes.Run(run);
+      result.exit_status = tessaly::RunProgram(s, run);
     } catch (const tessaly::PlatformError&) {
       // As a batch file that fails to run: the transfer simply did not happen.
       result = {ScriptOutcome::kNotStarted, 0};
