@@ -2,6 +2,8 @@
 // refresh, erase, timeout ...) clash with everything else.
 
 #include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <array>
@@ -97,10 +99,11 @@ class CursesTerminal final : public SysopTerminal {
   CursesTerminal(const CursesTerminal&) = delete;
   CursesTerminal& operator=(const CursesTerminal&) = delete;
 
-  bool IsDrawn() const override { return true; }
+  bool IsDrawn() const override { return !gone_; }
   void Draw(const ScreenModel& screen) override;
   std::string ReadKey() override;
-  int WaitHandle() const override { return fileno(stdin); }
+  int WaitHandle() const override { return gone_ ? -1 : fileno(stdin); }
+  bool Gone() const override { return gone_; }
   void Suspend() override;
   void Resume() override;
   void Notice(const std::string&) override {}  // the sysop sees the screen itself
@@ -113,9 +116,11 @@ class CursesTerminal final : public SysopTerminal {
   short PairOf(int fore, int back) const;
   void DrawCell(int row, int column, Cell cell);
   void PlaceCursor(const ScreenModel& screen);
+  bool InputEnded() const;
 
   SCREEN* screen_;
   bool closed_ = false;
+  bool gone_ = false;  // the terminal went away: nothing more is drawn or read
   bool suspended_ = false;
   ColorMode colors_ = ColorMode::kNone;
   KeyDecoder decoder_;
@@ -216,7 +221,7 @@ void CursesTerminal::PlaceCursor(const ScreenModel& screen) {
 }
 
 void CursesTerminal::Draw(const ScreenModel& screen) {
-  if (closed_ || suspended_) return;
+  if (closed_ || suspended_ || gone_) return;
   const bool cursor_same = screen.CursorRow() == cursor_row_ &&
                            screen.CursorColumn() == cursor_column_ &&
                            (screen.CursorVisible() ? 1 : 0) == cursor_shown_;
@@ -243,14 +248,28 @@ void CursesTerminal::Draw(const ScreenModel& screen) {
   refresh();
 }
 
+// After getch found nothing: true when that is because the terminal's input
+// ended or hung up, not because no key was typed. Such input stays readable
+// for ever, and would wake every wait at once.
+bool CursesTerminal::InputEnded() const {
+  pollfd watch{fileno(stdin), POLLIN, 0};
+  if (poll(&watch, 1, 0) <= 0) return false;
+  if (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
+  int waiting = 0;
+  return ioctl(fileno(stdin), FIONREAD, &waiting) != 0 || waiting == 0;
+}
+
 std::string CursesTerminal::ReadKey() {
-  if (closed_ || suspended_) return {};
+  if (closed_ || suspended_ || gone_) return {};
   for (;;) {
     // A key already complete needs no more reading: the rest stays in the
     // terminal's buffer, where the door's wait still sees it.
     if (auto key = decoder_.Next(true)) return *key;
     const int ch = getch();
-    if (ch == ERR) break;
+    if (ch == ERR) {
+      gone_ = InputEnded();
+      break;
+    }
     if (ch == KEY_RESIZE) {
       repaint_all_ = true;
       continue;
@@ -266,7 +285,7 @@ std::string CursesTerminal::ReadKey() {
 }
 
 void CursesTerminal::Suspend() {
-  if (closed_ || suspended_) return;
+  if (closed_ || suspended_ || gone_) return;
   def_prog_mode();
   endwin();
   suspended_ = true;
