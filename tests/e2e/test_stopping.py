@@ -299,3 +299,38 @@ def test_remote_call_goes_on_when_the_sysops_terminal_goes_away(door_dir):
             door.wait()
         caller.close()
     assert_written_back(door_dir, drop_before, started_minute)
+
+
+def test_hang_up_during_graphics_detection_ends_the_door_without_spinning(door_dir):
+    drop_before = lay_out(door_dir)
+    started_minute = minute_of_day()
+    caller = Caller(answers=False)  # a terminal that never answers the cursor request
+    door = subprocess.Popen([str(BINARY), "door.cfg", "/FD"], cwd=door_dir, env=line_env(),
+                            stdin=caller.slave, stdout=caller.slave, stderr=subprocess.DEVNULL,
+                            start_new_session=True)
+    caller.release_slave()
+    try:
+        caller.wait_for_bytes("\x1b[6n")
+        began = time.monotonic()
+        caller.hang_up()
+        deadline = began + ENDS_WITHIN + 10
+        ended = (0, 0, None)
+        while time.monotonic() < deadline:
+            ended = os.wait4(door.pid, os.WNOHANG)
+            if ended[0] == door.pid:
+                break
+            time.sleep(0.02)
+        assert ended[0] == door.pid, "the door did not end"
+        door.returncode = os.waitstatus_to_exitcode(ended[1])
+        took = time.monotonic() - began
+        usage = ended[2]
+        assert door.returncode == 0
+        assert took < ENDS_WITHIN, took
+        # Waiting out the detection on a hung-up line would burn a core for seconds.
+        assert usage.ru_utime + usage.ru_stime < 1.0, usage
+    finally:
+        if door.returncode is None and door.poll() is None:
+            os.killpg(door.pid, signal.SIGKILL)
+            door.wait()
+        caller.close()
+    assert_written_back(door_dir, drop_before, started_minute)
