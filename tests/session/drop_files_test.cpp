@@ -377,7 +377,8 @@ TEST_F(PcboardSession, DamagedFilesEndThroughTheTrap) {
     fresh.files.SetFile("/bbs/main/USERS", users_);
     f.spoil(fresh);
     fresh.session.caller.DropFilePath = "/bbs/pcb/PCBOARD.SYS";
-    EXPECT_EQ(fresh.RunUntilEnd([&] { ReadPcboardSys(fresh.session); }), tessaly::kExitFailure) << f.what;
+    EXPECT_EQ(fresh.RunUntilEnd([&] { ReadPcboardSys(fresh.session); }), tessaly::kExitFailure)
+        << f.what;
     EXPECT_THAT(
         fresh.files.FileBytes("TESSALY.ERR").value_or(""),
         HasSubstr("ERROR # " + NumberText(f.code) + "  in Line" + NumberText(f.line) + "  ON"))

@@ -176,7 +176,8 @@ TEST_F(StartDoorTest, EachNameStartsItsReader) {
     TestDoor fresh;
     fresh.files.SetFile("door.cfg", std::string("/bbs/") + row.name + "\r\nB\r\nS\r\nO\r\n");
     fresh.session.start.Command = CommandLine({"door.cfg"});
-    EXPECT_EQ(fresh.RunUntilEnd([&] { StartDoor(fresh.session); }), tessaly::kExitFailure) << row.name;
+    EXPECT_EQ(fresh.RunUntilEnd([&] { StartDoor(fresh.session); }), tessaly::kExitFailure)
+        << row.name;
     EXPECT_EQ(fresh.session.caller.DropFileType, row.type) << row.name;
     EXPECT_THAT(fresh.files.FileBytes("TESSALY.ERR").value_or(""),
                 HasSubstr("ERROR #  53  in Line" + NumberText(row.line) + "  ON"))
