@@ -159,12 +159,13 @@ int WaitWatching(pid_t pid, int line) {
 
 // A program in a group of its own that reads the door's controlling terminal
 // must be that terminal's foreground group, or its reads would stop it.
-void JoinOwnGroup(int stdin_fd) {
+// `door_group` is the door's own, taken before the fork: the door may move the
+// child into its new group before the child looks.
+void JoinOwnGroup(int stdin_fd, pid_t door_group) {
   sigset_t quiet;
   sigemptyset(&quiet);
   sigaddset(&quiet, SIGTTOU);
   sigprocmask(SIG_BLOCK, &quiet, nullptr);
-  const pid_t door_group = getpgrp();
   setpgid(0, 0);
   if (stdin_fd >= 0 && tcgetpgrp(stdin_fd) == door_group) tcsetpgrp(stdin_fd, getpid());
 }
@@ -200,6 +201,7 @@ pid_t Start(const Launch& launch, const std::string& name) {
 
   int report[2];
   if (pipe2(report, O_CLOEXEC) < 0) ThrowErrno("run", name);
+  const pid_t door_group = getpgrp();
   const pid_t pid = fork();
   if (pid < 0) {
     const int err = errno;
@@ -209,7 +211,8 @@ pid_t Start(const Launch& launch, const std::string& name) {
   }
   if (pid == 0) {
     close(report[0]);
-    if (launch.own_group) JoinOwnGroup(launch.stdin_fd);
+    if (launch.own_group)
+      JoinOwnGroup(launch.stdin_fd >= 0 ? launch.stdin_fd : STDIN_FILENO, door_group);
     RestoreChildSignals();
     if (!Redirect(launch.stdin_fd, launch.stdout_fd)) ReportAndExit(report[1], errno);
     if (!launch.working_directory.empty() && chdir(launch.working_directory.c_str()) < 0) {
@@ -308,7 +311,7 @@ int PosixProcessRunner::Run(const ProgramRun& run) {
   BlockingWhileRunning blocking{run.stdin_fd, run.stdout_fd};
   const pid_t pid = Start(launch, run.program);
   const int result = WaitWatching(pid, run.watch_line);
-  TakeTerminalBack(run.stdin_fd, pid);
+  TakeTerminalBack(run.stdin_fd >= 0 ? run.stdin_fd : STDIN_FILENO, pid);
   return result;
 }
 

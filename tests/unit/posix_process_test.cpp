@@ -1,8 +1,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -176,6 +180,41 @@ TEST_F(PosixProcess, AHungUpLineEndsTheProgramAndItsGroup) {
   char byte;
   EXPECT_EQ(read(held[0], &byte, 1), 0);
   close(held[0]);
+}
+
+// A local transfer reads the sysop's terminal, the door's controlling one:
+// in its own process group it must be given the foreground, or its first
+// read would stop it for good.
+TEST_F(PosixProcess, AProgramMayReadTheDoorsControllingTerminal) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string slave_path = ptsname(master);
+  const pid_t door = fork();
+  ASSERT_GE(door, 0);
+  if (door == 0) {
+    // A door started from that terminal: a session of its own, the terminal its input.
+    setsid();
+    const int slave = open(slave_path.c_str(), O_RDWR);
+    if (slave < 0 || ioctl(slave, TIOCSCTTY, 0) != 0 || dup2(slave, STDIN_FILENO) < 0) _exit(3);
+    PosixProcessRunner runner;
+    const int code = runner.Run(Program("/bin/sh", {"-c", "read line && test \"$line\" = hello"}));
+    _exit(code == 0 ? 0 : 1);
+  }
+  ASSERT_EQ(write(master, "hello\n", 6), 6);
+  int status = -1;
+  for (int tries = 0; tries < 250 && waitpid(door, &status, WNOHANG) == 0; ++tries) {
+    status = -1;
+    poll(nullptr, 0, 20);
+  }
+  if (status == -1) {
+    kill(-door, SIGKILL);
+    waitpid(door, nullptr, 0);
+  }
+  close(master);
+  ASSERT_NE(status, -1) << "the program was stopped reading the terminal";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace
