@@ -5,8 +5,10 @@
 
 #include "cards/card_file.hpp"
 #include "cards/card_views.hpp"
+#include "cards/day_numbers.hpp"
 #include "cards/messages.hpp"
 #include "door/display_files.hpp"
+#include "door/time_keeping.hpp"
 #include "platform/numbers.hpp"
 #include "screen/primitives.hpp"
 #include "session/session.hpp"
@@ -64,7 +66,9 @@ void BrowseCards(Session& s, CardState& cards) {
 
 void ListNewCards(Session& s, CardState& cards) {
   tessaly::ClearScreen(s, 0);
-  const double previous = RecordVisit(s, s.caller.UserName);
+  double previous = RecordVisit(s, s.caller.UserName);
+  // A damaged last visit counts as none: every card is new.
+  if (!IsPlausibleDay(previous)) previous = 0;
   CardFile file(s.platform.files);
   CardPosition at{file, 1, file.Count()};
   if (at.CardCount < 1) {
@@ -75,12 +79,16 @@ void ListNewCards(Session& s, CardState& cards) {
   }
 
   // Cards entered on the day of the previous listing count as new again.
+  // A card with a damaged date counts as old, so that the listing always moves on.
   while (!file.AtEnd()) {
+    tessaly::CheckStopAndCarrier(s);
     cards.Card = file.Read(at.CardNumber);
-    if (cards.Card.EnteredOn >= previous) {
+    const bool is_new = IsPlausibleDay(cards.Card.EnteredOn) && cards.Card.EnteredOn >= previous;
+    if (is_new) {
       if (ShowNewCard(s, cards, at) == ViewEnd::kQuit) return;
+    } else {
+      ++at.CardNumber;
     }
-    if (cards.Card.EnteredOn < previous) ++at.CardNumber;
     if (at.CardNumber > at.CardCount) break;
     tessaly::ClearScreen(s, 0);
   }

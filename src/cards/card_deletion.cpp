@@ -49,7 +49,8 @@ std::int64_t DeletionRecordNumber(std::string_view reply) {
   return static_cast<std::int64_t>(value);
 }
 
-DeletionResult DeleteCardRecord(FileSystem& fs, std::int64_t n) {
+DeletionResult DeleteCardRecord(FileSystem& fs, std::int64_t n,
+                                const std::function<void()>& between_records) {
   CardFile cards(fs, kCardFileName);
   // Held until the copy has replaced card.dat: no card is appended to the
   // old file while it is being copied.
@@ -64,6 +65,7 @@ DeletionResult DeleteCardRecord(FileSystem& fs, std::int64_t n) {
     tessaly::RecordFile kept(*copy, kCardRecordLength);
     std::int64_t written = 0;
     for (std::int64_t i = 1; i <= count; ++i) {
+      if (between_records) between_records();
       const std::string bytes = cards.ReadBytes(i);
       if (i == n) {
         deleted_attachment = DecodeCardRecord(bytes).Attachment;

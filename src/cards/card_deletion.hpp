@@ -6,6 +6,7 @@
 // its name is a plain file name in the door's folder.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,7 +31,10 @@ struct DeletionResult {
 // number, 0 when there is none.
 std::int64_t DeletionRecordNumber(std::string_view reply);
 
-// Deletes card n; the cards after it move up by one.
-DeletionResult DeleteCardRecord(tessaly::FileSystem& fs, std::int64_t n);
+// Deletes card n; the cards after it move up by one. `between_records`, when
+// given, is called before each card is copied; whatever it throws abandons the
+// copy (card.dat stays as it was, the copy is removed) and goes on up.
+DeletionResult DeleteCardRecord(tessaly::FileSystem& fs, std::int64_t n,
+                                const std::function<void()>& between_records = {});
 
 }  // namespace nexal

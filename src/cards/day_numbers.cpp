@@ -21,6 +21,9 @@ constexpr std::array<double, 12> kDaysBeforeMonth = {0,   31,  59,  90,  120, 15
 constexpr double kJulianDayOfEpoch = 2440588;
 // About a million years either side: far beyond any date, well inside int range for years.
 constexpr double kFarthestDay = 365.0 * 1'000'000;
+// 1 January 1900 and 31 December 9999 as Julian Day Numbers.
+constexpr double kFirstPlausibleDay = 2415021;
+constexpr double kLastPlausibleDay = 5373484;
 
 }  // namespace
 
@@ -41,6 +44,11 @@ double DayNumberOfDate(int month, int day, int year) {
   // The corrections above keep the count on the Julian Day Number across 2000.
   if (Y > 1999) n += 3;
   return n;
+}
+
+bool IsPlausibleDay(double day_number) {
+  // Written so that NaN fails both comparisons.
+  return day_number >= kFirstPlausibleDay && day_number <= kLastPlausibleDay;
 }
 
 double TodayDayNumber(const tessaly::Session& s) {

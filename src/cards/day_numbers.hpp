@@ -20,6 +20,11 @@ struct CalendarDate {
 // A month outside 1-12 throws std::out_of_range.
 double DayNumberOfDate(int month, int day, int year);
 
+// True for a day number a card or a visit could really carry: a whole-day
+// value between the years 1900 and 9999. Anything else (not a number,
+// infinite, absurd) is damage, and never taken as a date to compare.
+bool IsPlausibleDay(double day_number);
+
 // Today's day number, from the clock's date text.
 double TodayDayNumber(const tessaly::Session& s);
 

@@ -9,6 +9,7 @@
 #include "door/local_wait.hpp"
 #include "platform/clock.hpp"
 #include "platform/numbers.hpp"
+#include "platform/program_end.hpp"
 #include "platform/screen_model.hpp"
 #include "session/session.hpp"
 
@@ -45,6 +46,14 @@ void EraseLastCharacter(Session& s) {
   screen.MoveCursor(row, column);
 }
 
+// The utility has no caller and no drop file: a stop signal, or the sysop's
+// terminal gone, simply ends it.
+void EndWhenStopped(Session& s) {
+  const tessaly::StopSignals* signals = s.platform.signals;
+  const bool stopped = signals != nullptr && signals->Requested() != tessaly::StopSignal::kNone;
+  if (stopped || s.platform.terminal.Gone()) throw tessaly::ProgramEnd{0};
+}
+
 // A line from the local keyboard after `prompt`, echoed, with backspace, ended
 // by Enter. Without a keyboard there is nothing to read: an empty line.
 std::string ReadLocalLine(Session& s, std::string_view prompt) {
@@ -58,6 +67,7 @@ std::string ReadLocalLine(Session& s, std::string_view prompt) {
   for (;;) {
     tessaly::RefreshViews(s);
     const std::string key = terminal.ReadKey();
+    EndWhenStopped(s);
     if (key.empty()) {
       s.platform.waiter.WaitUntil(s.platform.clock.Ticks() + kKeyWait, -1, terminal.WaitHandle());
       continue;
@@ -84,7 +94,7 @@ void DeleteCard(Session& s) {
   s.screen.ClearWindow();
   SetColour(s, 9);
   const std::int64_t n = DeletionRecordNumber(ReadLocalLine(s, "Number of Record to Delete: "));
-  const DeletionResult result = DeleteCardRecord(s.platform.files, n);
+  const DeletionResult result = DeleteCardRecord(s.platform.files, n, [&] { EndWhenStopped(s); });
   if (result.outcome == DeletionOutcome::kNoCards) return;
   // The plain number form of the local screen: sign place, digits, a blank.
   WriteLine(s, "Deleting record number " + tessaly::NumberText(n) + " ");

@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     session.comm().Close();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "nexal: %s\n", e.what());
-    return 1;
+    return kExitFailure;
   }
   return exit_code;
 }

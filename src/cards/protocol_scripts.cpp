@@ -1,6 +1,8 @@
 #include "cards/protocol_scripts.hpp"
 
 #include "cards/attachment_name.hpp"
+#include "door/local_wait.hpp"
+#include "door/time_keeping.hpp"
 #include "platform/numbers.hpp"
 #include "platform/platform_error.hpp"
 #include "platform/process.hpp"
@@ -58,16 +60,22 @@ ScriptResult RunProtocolScript(tessaly::Session& s, std::string_view reply, Tran
     line.DiscardInput();
     run.stdin_fd = line.TransferInput();
     run.stdout_fd = line.TransferOutput();
+    // A caller who hangs up ends the transfer, not only the door's next wait.
+    run.watch_line = line.WaitHandle();
   }
 
-  TerminalHandedOver handed(s.platform.terminal, !remote);
   ScriptResult result{ScriptOutcome::kRan, 0};
-  try {
-    result.exit_status = s.platform.processes.Run(run);
-  } catch (const tessaly::PlatformError&) {
-    // As a batch file that fails to run: the transfer simply did not happen.
-    result = {ScriptOutcome::kNotStarted, 0};
+  {
+    TerminalHandedOver handed(s.platform.terminal, !remote);
+    try {
+      result.exit_status = tessaly::RunProgram(s, run);
+    } catch (const tessaly::PlatformError&) {
+      // As a batch file that fails to run: the transfer simply did not happen.
+      result = {ScriptOutcome::kNotStarted, 0};
+    }
   }
+  // A stop signal or a hang-up during the transfer ends the session now.
+  tessaly::CheckStopAndCarrier(s);
   // Whatever the protocol left unread is no answer to the door's next question.
   if (remote) line.DiscardInput();
   return result;

@@ -8,6 +8,7 @@
 #include "cards/layouts.hpp"
 #include "cards/messages.hpp"
 #include "door/display_files.hpp"
+#include "door/time_keeping.hpp"
 #include "platform/numbers.hpp"
 #include "platform/text.hpp"
 #include "screen/display.hpp"
@@ -44,6 +45,7 @@ void ScanByLetter(Session& s, CardState& cards, LetterField field) {
   CardPosition at{file, 1, file.Count()};
   const char letter = cards.SearchLetter.empty() ? ' ' : cards.SearchLetter[0];
   for (;;) {
+    tessaly::CheckStopAndCarrier(s);
     // A short last card is the file's end; nothing more to read.
     if (file.AtEnd()) {
       file.Close();
@@ -113,6 +115,7 @@ void WordSearch(Session& s, CardState& cards) {
   const std::int64_t count = file.Count();
   std::int64_t examined = 1;
   for (std::int64_t number = 1;;) {
+    tessaly::CheckStopAndCarrier(s);
     if (file.AtEnd()) {
       tessaly::PressEnter(s);
       file.Close();

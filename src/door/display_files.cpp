@@ -5,6 +5,7 @@
 
 #include "door/input_loop.hpp"
 #include "door/local_wait.hpp"
+#include "door/time_keeping.hpp"
 #include "platform/text.hpp"
 #include "screen/display.hpp"
 #include "screen/primitives.hpp"
@@ -43,6 +44,7 @@ void ShowFile(Session& s, std::string& name) {
   const std::int64_t size = file->Size();
   std::vector<std::uint8_t> piece(kPieceSize);
   for (std::int64_t position = 0; position < size;) {
+    CheckStopAndCarrier(s);
     if (!s.display.LocalMode) {
       const std::uint8_t c = s.comm().ReadChar();
       if (c != 0 && IsHabitualEnter(s, std::string(1, static_cast<char>(c)))) continue;

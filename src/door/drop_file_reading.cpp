@@ -121,7 +121,7 @@ void ReadUsersSys(Session& s) {
       if (!s.platform.terminal.IsDrawn())
         s.platform.terminal.Notice("Error reading PCBOARD.SYS (" + companion + ")");
       WaitForLocalKey(s, kMessageWait);
-      throw ProgramEnd{0};
+      throw ProgramEnd{kExitStartFailure};
     }
     file.reset();
     s.trap.Pass(Module::kDropFiles, 90);

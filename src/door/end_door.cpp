@@ -29,7 +29,8 @@ void SayGoodbye(Session& s) {
   if (ansi) {
     ShowText(s, thanks, {.fore = 14, .newLine = 1, .center = 1, .markup = 1});
   } else {
-    ShowText(s, CentringBlanks(20 + title.size()) + thanks, {.fore = 14, .newLine = 1, .markup = 1});
+    ShowText(s, CentringBlanks(20 + title.size()) + thanks,
+             {.fore = 14, .newLine = 1, .markup = 1});
   }
   LineFeed(s, 1);
   const std::string reloads = "Please wait while |" + bbs + "| reloads.";
@@ -59,6 +60,7 @@ void ShowFatalBanner(Session& s, std::string_view line) {
 }
 
 void EndDoor(Session& s, std::string_view mode) {
+  int exit_code = kExitNormal;
   Trapped(s, Module::kEndDoor, [&] {
     s.trap.Pass(Module::kEndDoor, 1095);
     if (s.start.Command.Has("LOCAL")) {
@@ -75,6 +77,7 @@ void EndDoor(Session& s, std::string_view mode) {
       if (!WriteBackDropFile(s)) {
         ShowFatalBanner(s, "Error writing System File!!");
         Delay(s, 4000);
+        exit_code = kExitFailure;  // the board must not take the caller's record as updated
       }
     }
     s.trap.Pass(Module::kEndDoor, 1130);
@@ -82,7 +85,7 @@ void EndDoor(Session& s, std::string_view mode) {
     if (!s.display.LocalMode) s.comm().Close();
     s.trap.Pass(Module::kEndDoor, 1135);
   });
-  throw ProgramEnd{0};
+  throw ProgramEnd{exit_code};
 }
 
 }  // namespace tessaly

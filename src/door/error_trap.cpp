@@ -101,7 +101,7 @@ void DoorError(Session& s, std::int16_t code, std::int16_t checkpoint) {
   } catch (...) {
     // No trap of its own: a failure while reporting ends the program at once.
   }
-  throw ProgramEnd{0};
+  throw ProgramEnd{kExitFailure};
 }
 
 void ReportTrappedFailure(Session& s, Module module, std::exception_ptr failure) {

@@ -1,6 +1,7 @@
 #include "door/graphics.hpp"
 
 #include "door/local_wait.hpp"
+#include "door/time_keeping.hpp"
 #include "session/session.hpp"
 
 namespace tessaly {
@@ -9,12 +10,15 @@ namespace {
 constexpr Millis kAttemptWait = 2000;
 constexpr Millis kAnswerRestWait = 250;
 
-// Reads from the line until `done` says stop or the deadline passes.
+// Reads from the line until `done` says stop or the deadline passes. A lost
+// carrier or a stop signal ends the session at once: a hung-up line wakes
+// every wait, and must not be read for seconds.
 template <typename Done>
 bool ReadLineUntil(Session& s, Millis deadline, Done done) {
   Clock& clock = s.platform.clock;
   Comm& comm = s.comm();
   for (;;) {
+    CheckStopAndCarrier(s);
     while (comm.CharactersWaiting())
       if (done(comm.ReadChar())) return true;
     if (clock.Ticks() >= deadline) return false;

@@ -27,4 +27,14 @@ void Delay(Session& s, Millis ms) {
   s.platform.clock.Sleep(ms);
 }
 
+int RunProgram(Session& s, const ProgramRun& run) {
+  s.comm().FlushOutput();
+  return s.platform.processes.Run(run);
+}
+
+int RunSysopShell(Session& s) {
+  s.comm().FlushOutput();
+  return s.platform.processes.RunShell();
+}
+
 }  // namespace tessaly

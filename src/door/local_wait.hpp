@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/clock.hpp"
+#include "platform/process.hpp"
 
 namespace tessaly {
 
@@ -18,5 +19,13 @@ std::string WaitForLocalKey(Session& s, Millis ms);
 
 // A plain delay (the views are refreshed first).
 void Delay(Session& s, Millis ms);
+
+// Every step that blocks goes through here, and each pushes out what the
+// caller has yet to receive first: a program run, a sleep, a wait.
+
+// Runs a program (a protocol transfer) and waits for it; see ProcessRunner::Run.
+int RunProgram(Session& s, const ProgramRun& run);
+// Runs the sysop's shell and waits for it.
+int RunSysopShell(Session& s);
 
 }  // namespace tessaly

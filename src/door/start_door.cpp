@@ -72,7 +72,7 @@ void SetLocalDefaults(Session& s) {
 [[noreturn]] void NoConfigurationFile(Session& s) {
   ShowFatalBanner(s, "No Configuration file has been specified!");
   Delay(s, kMessageDelay);
-  throw ProgramEnd{0};
+  throw ProgramEnd{kExitStartFailure};
 }
 
 [[noreturn]] void UnknownDropFile(Session& s) {
@@ -82,7 +82,7 @@ void SetLocalDefaults(Session& s) {
                      "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
                      "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS"});
   Delay(s, kMessageDelay);
-  throw ProgramEnd{0};
+  throw ProgramEnd{kExitStartFailure};
 }
 
 void ReadConfiguration(Session& s, const std::string& path) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "door/display_files.hpp"
+#include "door/local_wait.hpp"
 #include "door/end_door.hpp"
 #include "door/input_loop.hpp"
 #include "door/time_keeping.hpp"
@@ -89,7 +90,7 @@ void DosShell(Session& s) {
   terminal.Draw(s.screen);
   terminal.Suspend();
   try {
-    s.platform.processes.RunShell();
+    RunSysopShell(s);
   } catch (...) {
     terminal.Resume();
     throw;

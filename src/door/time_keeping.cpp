@@ -73,6 +73,11 @@ void CheckStopSignals(Session& s) {
   }
 }
 
+void CheckStopAndCarrier(Session& s) {
+  CheckStopSignals(s);
+  if (s.display.LocalMode == 0 && s.comm().CarrierLost()) CarrierLost(s);
+}
+
 void CarrierLost(Session& s) {
   if (s.caller.LocalDisplay == -1) {
     ClearScreen(s, 0);

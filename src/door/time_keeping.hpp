@@ -12,6 +12,9 @@ void CheckTime(Session& s);
 // SIGHUP ends the session as a carrier loss, SIGTERM with the drop file
 // written back and no farewell; otherwise returns.
 void CheckStopSignals(Session& s);
+// For loops that run long without asking the caller anything: a stop signal,
+// or a caller whose carrier is gone, ends the session; otherwise returns.
+void CheckStopAndCarrier(Session& s);
 // The caller is gone: the local notice, then the end without farewell. Never returns.
 [[noreturn]] void CarrierLost(Session& s);
 

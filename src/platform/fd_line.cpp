@@ -337,6 +337,9 @@ void FdLine::WriteOut(Deadline deadline) {
 
 FdLine::Wait FdLine::AwaitWritable(Deadline deadline) {
   for (;;) {
+    // Looked at before every wait, not only when one interrupts it: a signal
+    // that came meanwhile must not leave each further write stalled here.
+    if (StopRequested() != StopSignal::kNone) return Wait::kGiveUp;
     int timeout = kStallCheckMillis;
     if (deadline) {
       const auto left =
@@ -355,7 +358,6 @@ FdLine::Wait FdLine::AwaitWritable(Deadline deadline) {
     }
     if (ready < 0) {
       if (errno != EINTR) return Wait::kGiveUp;
-      if (StopRequested() != StopSignal::kNone) return Wait::kGiveUp;
       continue;
     }
     // Still held back: a modem may have dropped the carrier meanwhile.

@@ -2,6 +2,8 @@
 // refresh, erase, timeout ...) clash with everything else.
 
 #include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <array>
@@ -107,10 +109,11 @@ class CursesTerminal final : public SysopTerminal {
   CursesTerminal(const CursesTerminal&) = delete;
   CursesTerminal& operator=(const CursesTerminal&) = delete;
 
-  bool IsDrawn() const override { return !closed_; }
+  bool IsDrawn() const override { return !closed_ && !gone_; }
   void Draw(const ScreenModel& screen) override;
   std::string ReadKey() override;
-  int WaitHandle() const override { return closed_ ? -1 : fileno(stdin); }
+  int WaitHandle() const override { return closed_ || gone_ ? -1 : fileno(stdin); }
+  bool Gone() const override { return gone_; }
   void Suspend() override;
   void Resume() override;
   // The sysop sees the screen itself, unless the terminal could not be drawn.
@@ -128,9 +131,11 @@ class CursesTerminal final : public SysopTerminal {
   short PairOf(int fore, int back) const;
   void DrawCell(int row, int column, Cell cell);
   void PlaceCursor(const ScreenModel& screen);
+  bool InputEnded() const;
 
   SCREEN* screen_ = nullptr;  // null until curses has started
   bool closed_ = false;       // no longer drawn: ended, the caller's line, or TERM unknown
+  bool gone_ = false;         // the terminal went away: nothing more is drawn or read
   NullTerminal background_{false};
   bool suspended_ = false;
   ColorMode colors_ = ColorMode::kNone;
@@ -263,7 +268,7 @@ void CursesTerminal::PlaceCursor(const ScreenModel& screen) {
 }
 
 void CursesTerminal::Draw(const ScreenModel& screen) {
-  if (suspended_ || !Started()) return;
+  if (suspended_ || gone_ || !Started()) return;
   const bool cursor_same = screen.CursorRow() == cursor_row_ &&
                            screen.CursorColumn() == cursor_column_ &&
                            (screen.CursorVisible() ? 1 : 0) == cursor_shown_;
@@ -290,14 +295,28 @@ void CursesTerminal::Draw(const ScreenModel& screen) {
   refresh();
 }
 
+// After getch found nothing: true when that is because the terminal's input
+// ended or hung up, not because no key was typed. Such input stays readable
+// for ever, and would wake every wait at once.
+bool CursesTerminal::InputEnded() const {
+  pollfd watch{fileno(stdin), POLLIN, 0};
+  if (poll(&watch, 1, 0) <= 0) return false;
+  if (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
+  int waiting = 0;
+  return ioctl(fileno(stdin), FIONREAD, &waiting) != 0 || waiting == 0;
+}
+
 std::string CursesTerminal::ReadKey() {
-  if (suspended_ || !Started()) return {};
+  if (suspended_ || gone_ || !Started()) return {};
   for (;;) {
     // A key already complete needs no more reading: the rest stays in the
     // terminal's buffer, where the door's wait still sees it.
     if (auto key = decoder_.Next(true)) return *key;
     const int ch = getch();
-    if (ch == ERR) break;
+    if (ch == ERR) {
+      gone_ = InputEnded();
+      break;
+    }
     if (ch == KEY_RESIZE) {
       repaint_all_ = true;
       continue;
@@ -314,7 +333,7 @@ std::string CursesTerminal::ReadKey() {
 
 void CursesTerminal::Suspend() {
   // Before the first frame curses has not taken the terminal: nothing to give back.
-  if (closed_ || suspended_ || screen_ == nullptr) return;
+  if (closed_ || suspended_ || gone_ || screen_ == nullptr) return;
   def_prog_mode();
   endwin();
   suspended_ = true;

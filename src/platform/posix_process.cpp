@@ -1,7 +1,11 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,12 +15,18 @@
 
 #include "platform/platform_error.hpp"
 #include "platform/process.hpp"
+#include "platform/stop_signals.hpp"
 
 namespace tessaly {
 
 namespace {
 
 constexpr const char* kBourneShell = "/bin/sh";
+// While a program runs, stop signals are looked at this often even when
+// nothing wakes the wait (a signal that came just before it began).
+constexpr int kWatchMillis = 200;
+// How long a stopped program's group has to end on SIGTERM before SIGKILL.
+constexpr int kEndGraceMillis = 500;
 
 // Only async-signal-safe calls between fork and exec.
 void ReportAndExit(int report_fd, int errnum) {
@@ -62,14 +72,114 @@ bool Redirect(int stdin_fd, int stdout_fd) {
   return true;
 }
 
+int StatusOf(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return 128;
+}
+
 int WaitFor(pid_t pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return 128;
   }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return 128;
+  return StatusOf(status);
+}
+
+// A descriptor that becomes readable when the child ends; -1 where the
+// kernel has none (then the wait looks every kWatchMillis).
+int ExitHandle(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+  (void)pid;
+  return -1;
+#endif
+}
+
+// True when the line is gone: hung up, closed at the far end, or no carrier.
+bool LineHungUp(int line) {
+  pollfd watch{line, POLLRDHUP, 0};
+  if (poll(&watch, 1, 0) > 0 && (watch.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL)))
+    return true;
+  int modem = 0;
+  return isatty(line) == 1 && ioctl(line, TIOCMGET, &modem) == 0 && !(modem & TIOCM_CAR);
+}
+
+// Ends the program's whole process group: SIGTERM, a short grace, then SIGKILL.
+void EndGroup(pid_t pid, int exit_handle) {
+  kill(-pid, SIGTERM);
+  kill(-pid, SIGCONT);  // a stopped program could not act on SIGTERM
+  int status = 0;
+  for (int waited = 0; waited < kEndGraceMillis; waited += 20) {
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      kill(-pid, SIGKILL);  // anything the program left behind in its group
+      return;
+    }
+    if (exit_handle >= 0) {
+      pollfd ended{exit_handle, POLLIN, 0};
+      poll(&ended, 1, 20);
+    } else {
+      poll(nullptr, 0, 20);
+    }
+  }
+  kill(-pid, SIGKILL);
+  WaitFor(pid);
+}
+
+// Waits for the program while watching the stop signals and the line.
+int WaitWatching(pid_t pid, int line) {
+  const int exit_handle = ExitHandle(pid);
+  int result = ProcessRunner::kInterrupted;
+  for (;;) {
+    int status = 0;
+    const pid_t ended = waitpid(pid, &status, WNOHANG);
+    if (ended == pid) {
+      result = StatusOf(status);
+      break;
+    }
+    if (ended < 0 && errno != EINTR) {
+      result = 128;
+      break;
+    }
+    if (StopRequested() != StopSignal::kNone || (line >= 0 && LineHungUp(line))) {
+      EndGroup(pid, exit_handle);
+      break;
+    }
+    // Woken by the program's end, a hang-up, a signal, or the watch interval.
+    pollfd watched[2];
+    nfds_t count = 0;
+    if (exit_handle >= 0) watched[count++] = pollfd{exit_handle, POLLIN, 0};
+    if (line >= 0) watched[count++] = pollfd{line, POLLRDHUP, 0};
+    poll(watched, count, kWatchMillis);
+  }
+  if (exit_handle >= 0) close(exit_handle);
+  return result;
+}
+
+// A program in a group of its own that reads the door's controlling terminal
+// must be that terminal's foreground group, or its reads would stop it.
+// `door_group` is the door's own, taken before the fork: the door may move the
+// child into its new group before the child looks.
+void JoinOwnGroup(int stdin_fd, pid_t door_group) {
+  sigset_t quiet;
+  sigemptyset(&quiet);
+  sigaddset(&quiet, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &quiet, nullptr);
+  setpgid(0, 0);
+  if (stdin_fd >= 0 && tcgetpgrp(stdin_fd) == door_group) tcsetpgrp(stdin_fd, getpid());
+}
+
+// Takes the controlling terminal back when the program's group had it.
+void TakeTerminalBack(int stdin_fd, pid_t program_group) {
+  if (stdin_fd < 0 || tcgetpgrp(stdin_fd) != program_group) return;
+  sigset_t quiet;
+  sigset_t saved;
+  sigemptyset(&quiet);
+  sigaddset(&quiet, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &quiet, &saved);
+  tcsetpgrp(stdin_fd, getpgrp());
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
 }
 
 struct Launch {
@@ -78,6 +188,7 @@ struct Launch {
   int stdin_fd = -1;
   int stdout_fd = -1;
   std::string working_directory;
+  bool own_group = false;
 };
 
 // Starts the program; reports a failure to start (fork, chdir or exec) as a
@@ -90,6 +201,7 @@ pid_t Start(const Launch& launch, const std::string& name) {
 
   int report[2];
   if (pipe2(report, O_CLOEXEC) < 0) ThrowErrno("run", name);
+  const pid_t door_group = getpgrp();
   const pid_t pid = fork();
   if (pid < 0) {
     const int err = errno;
@@ -99,6 +211,8 @@ pid_t Start(const Launch& launch, const std::string& name) {
   }
   if (pid == 0) {
     close(report[0]);
+    if (launch.own_group)
+      JoinOwnGroup(launch.stdin_fd >= 0 ? launch.stdin_fd : STDIN_FILENO, door_group);
     RestoreChildSignals();
     if (!Redirect(launch.stdin_fd, launch.stdout_fd)) ReportAndExit(report[1], errno);
     if (!launch.working_directory.empty() && chdir(launch.working_directory.c_str()) < 0) {
@@ -108,6 +222,8 @@ pid_t Start(const Launch& launch, const std::string& name) {
     ReportAndExit(report[1], errno);
   }
   close(report[1]);
+  // Also here, so that the group exists whichever side runs first.
+  if (launch.own_group) setpgid(pid, pid);
   int child_errno = 0;
   std::size_t got = 0;
   char* bytes = reinterpret_cast<char*>(&child_errno);
@@ -190,9 +306,13 @@ int PosixProcessRunner::Run(const ProgramRun& run) {
   launch.stdin_fd = run.stdin_fd;
   launch.stdout_fd = run.stdout_fd;
   launch.working_directory = run.working_directory;
+  launch.own_group = true;
 
   BlockingWhileRunning blocking{run.stdin_fd, run.stdout_fd};
-  return WaitFor(Start(launch, run.program));
+  const pid_t pid = Start(launch, run.program);
+  const int result = WaitWatching(pid, run.watch_line);
+  TakeTerminalBack(run.stdin_fd >= 0 ? run.stdin_fd : STDIN_FILENO, pid);
+  return result;
 }
 
 int PosixProcessRunner::RunShell() {

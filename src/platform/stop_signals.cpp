@@ -13,7 +13,14 @@ void OnStopSignal(int signal) {
   const int value = signal == SIGHUP ? static_cast<int>(StopSignal::kHangUp)
                                      : static_cast<int>(StopSignal::kTerminate);
   int none = 0;
-  g_received.compare_exchange_strong(none, value);
+  if (g_received.compare_exchange_strong(none, value) || signal != SIGTERM) return;
+  // SIGTERM once more while the door is still ending: the sender insists, and
+  // the process ends at once, by the signal's own default action.
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  sigaction(SIGTERM, &standard, nullptr);
+  raise(SIGTERM);
 }
 
 }  // namespace
@@ -31,6 +38,8 @@ void InstallStopSignals() {
   sigaction(SIGPIPE, &ignore, nullptr);
 }
 
-StopSignal StopRequested() { return static_cast<StopSignal>(g_received.load()); }
+StopSignal StopRequested() {
+  return static_cast<StopSignal>(g_received.load());
+}
 
 }  // namespace tessaly

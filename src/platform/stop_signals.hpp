@@ -1,7 +1,8 @@
 #pragma once
 // Signals that end the door in order: SIGHUP (the line or the sysop's
 // terminal hung up) counts as carrier loss, SIGTERM (the BBS or the system
-// shutting down) ends the session with the drop file written back. SIGPIPE is
+// shutting down) ends the session with the drop file written back; a SIGTERM
+// after an earlier stop signal ends the process at once. SIGPIPE is
 // ignored, so a write to a closed line fails instead of killing the door.
 
 namespace tessaly {

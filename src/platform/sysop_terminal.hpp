@@ -30,6 +30,10 @@ class SysopTerminal {
   // or written on it as the sysop's. Told before the line is opened; a
   // terminal on no device has nothing to do.
   virtual void KeepOffLine(const std::string& /*path*/) {}
+  // True once the terminal has gone away (its input ended or hung up, e.g. a
+  // closed window or a dropped ssh connection): from then on nothing is drawn
+  // or read, and there is no handle to wait on.
+  virtual bool Gone() const { return false; }
 };
 
 // The sysop's terminal through ncursesw when standard input and output are a

@@ -16,7 +16,7 @@ def test_missing_drop_file_is_logged_with_its_reader_and_told_on_stderr(tmp_path
     (tmp_path / "door.cfg").write_bytes(
         f"{tmp_path}/node1/DOOR.SYS\r\nThe Example BBS\r\nPat\r\nSysop\r\n".encode())
     done = run_door(["door.cfg"], tmp_path)
-    assert done.returncode == 0
+    assert done.returncode == 1  # the error trap ended it
     log = (tmp_path / "TESSALY.ERR").read_bytes()
     assert re.fullmatch(
         rb"Tessaly: ERROR #  53  in Line 30  ON \d\d-\d\d-\d{4} AT \d\d:\d\d:\d\d\r\n", log), log
@@ -28,6 +28,6 @@ def test_missing_drop_file_is_logged_with_its_reader_and_told_on_stderr(tmp_path
 
 def test_no_configuration_file_named(tmp_path):
     done = run_door([], tmp_path)
-    assert done.returncode == 0
+    assert done.returncode == 2  # a fatal start-up message
     assert "No Configuration file has been specified!" in done.stderr.decode()
     assert not (tmp_path / "TESSALY.ERR").exists()

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@ class FrameRecorder final : public tessaly::SysopTerminal {
   void Suspend() override {}
   void Resume() override {}
   void Notice(const std::string&) override {}
+  bool Gone() const override { return keys_.Gone(); }
 
  private:
   tessaly::FakeTerminal& keys_;
@@ -75,7 +77,8 @@ class DeletionMenuTest : public ::testing::Test {
                                              .environment = door.environment,
                                              .terminal = recorder,
                                              .waiter = door.waiter,
-                                             .comm = &door.comm}};
+                                             .comm = &door.comm,
+                                             .signals = &door.signals}};
   const std::vector<CardRecord> three = {MakeCard("Card 1"), MakeCard("Card 2"),
                                          MakeCard("Card 3")};
 };
@@ -180,6 +183,50 @@ TEST_F(DeletionMenuTest, WaitsForKeysWithoutSpinning) {
   EXPECT_THAT(recorder.frames.size(), ::testing::Le(4u));
   EXPECT_THAT(recorder.frames.back(),
               ElementsAre("[1] Delete Business Card Record", "[2] Quit", "", "? 2", "", ""));
+}
+
+TEST_F(DeletionMenuTest, AStopSignalDuringTheCopyLeavesTheCardFileWhole) {
+  const std::string cards = CardBytes(std::vector<CardRecord>(2000, MakeCard("Card")));
+  door.files.SetFile("card.dat", cards);
+  Press("1\r1\r");
+  // Well after the keys are read, well before the copy is through.
+  door.signals.RaiseAfter(tessaly::StopSignal::kTerminate, 500);
+  EXPECT_EQ(door.RunUntilEnd([&] { DeletionMenu(session); }), 0);
+  EXPECT_TRUE(Cards() == cards) << "card.dat changed";
+  EXPECT_EQ(door.files.Names(), std::vector<std::string>{"card.dat"});
+  EXPECT_FALSE(Shown(3, "Done"));
+}
+
+// With no caller and no terminal the utility has nobody to wait for.
+TEST_F(DeletionMenuTest, EndsAtOnceOnAStopSignalOrWhenTheTerminalGoes) {
+  const struct {
+    const char* name;
+    std::function<void(TestDoor&)> stop;
+  } cases[] = {
+      {"terminate", [](TestDoor& d) { d.signals.Raise(tessaly::StopSignal::kTerminate); }},
+      {"hang-up", [](TestDoor& d) { d.signals.Raise(tessaly::StopSignal::kHangUp); }},
+      {"terminal gone", [](TestDoor& d) { d.terminal.Vanish(60'000); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDoor fresh;
+    FrameRecorder keys{fresh.terminal};
+    tessaly::Session alone{tessaly::Platform{.clock = fresh.clock,
+                                             .files = fresh.files,
+                                             .processes = fresh.processes,
+                                             .environment = fresh.environment,
+                                             .terminal = keys,
+                                             .waiter = fresh.waiter,
+                                             .comm = &fresh.comm,
+                                             .signals = &fresh.signals}};
+    fresh.files.SetFile("card.dat", CardBytes(three));
+    // It happens while the utility waits for the record number.
+    for (const char key : std::string("1\r")) fresh.terminal.Press(std::string(1, key));
+    c.stop(fresh);
+    EXPECT_EQ(fresh.RunUntilEnd([&] { DeletionMenu(alone); }), 0);
+    EXPECT_LE(fresh.clock.Ticks(), 60'000);
+    EXPECT_EQ(fresh.files.FileBytes("card.dat"), CardBytes(three));
+  }
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST_F(DisplayFilesTest, PressEnterWithoutAnsiLeavesItsPrompt) {
 
 TEST_F(DisplayFilesTest, EndDoorWithoutDropFileShowsTheWriteError) {
   const Millis start = door.clock.Ticks();
-  EXPECT_EQ(door.RunUntilEnd([&] { EndDoor(s, "N"); }), 0);
+  EXPECT_EQ(door.RunUntilEnd([&] { EndDoor(s, "N"); }), tessaly::kExitFailure);
   EXPECT_EQ(door.ScreenRow(20), std::string(19, ' ') + "Error writing System File!!");
   EXPECT_EQ(door.ScreenCell(8, 20), (Cell{'#', 207}));
   EXPECT_EQ(door.clock.Ticks() - start, 4000);

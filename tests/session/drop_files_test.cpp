@@ -63,7 +63,7 @@ TEST_F(DropFileSession, MissingDoorSysShowsTheMessageThenErrorFiftyThreeAtLineTh
   watched.caller.DropFilePath = "/bbs/DOOR.SYS";
   const Millis start = door.clock.Ticks();
 
-  EXPECT_EQ(door.RunUntilEnd([&] { ReadDoorSys(watched); }), 0);
+  EXPECT_EQ(door.RunUntilEnd([&] { ReadDoorSys(watched); }), tessaly::kExitFailure);
 
   ASSERT_FALSE(frames.frames.empty());
   const ScreenModel& shown = frames.frames.front();
@@ -106,7 +106,7 @@ TEST_F(DropFileSession, EveryReaderReportsItsOwnTag) {
        }) {
     TestDoor fresh;
     fresh.session.caller.DropFilePath = std::string("/bbs/") + m.name;
-    EXPECT_EQ(fresh.RunUntilEnd([&] { m.reader(fresh.session); }), 0) << m.name;
+    EXPECT_EQ(fresh.RunUntilEnd([&] { m.reader(fresh.session); }), tessaly::kExitFailure) << m.name;
     EXPECT_THAT(fresh.files.FileBytes("TESSALY.ERR").value_or(""),
                 HasSubstr("ERROR #  53  in Line" + NumberText(m.line) + "  ON"))
         << m.name;
@@ -152,7 +152,7 @@ TEST_F(DropFileSession, AFullDiskLeavesTheDropFileWholeAndIsReported) {
   c.DropFilePath = "DOOR.SYS";
   ReadDoorSys(s);
   door.files.FailWritesWith(ENOSPC);
-  EXPECT_EQ(Run([&] { WriteBackDropFile(s); }), 0);
+  EXPECT_EQ(Run([&] { WriteBackDropFile(s); }), tessaly::kExitFailure);
   door.files.FailWritesWith(0);
   EXPECT_EQ(door.files.FileBytes("DOOR.SYS"), original);
   // The log cannot be written on a full disk either; the report is on the screen.
@@ -238,7 +238,7 @@ TEST_F(DropFileSession, GtUserEmptyOrShortIsARunTimeError) {
     TestDoor fresh;
     fresh.files.SetFile("GTUSER.BBS", bytes);
     fresh.session.caller.DropFilePath = "GTUSER.BBS";
-    EXPECT_EQ(fresh.RunUntilEnd([&] { ReadGtUser(fresh.session); }), 0);
+    EXPECT_EQ(fresh.RunUntilEnd([&] { ReadGtUser(fresh.session); }), tessaly::kExitFailure);
     EXPECT_THAT(fresh.files.FileBytes("TESSALY.ERR").value_or(""),
                 HasSubstr("ERROR # " + NumberText(code) + "  in Line 45  ON"))
         << '"' << bytes << '"';
@@ -377,7 +377,8 @@ TEST_F(PcboardSession, DamagedFilesEndThroughTheTrap) {
     fresh.files.SetFile("/bbs/main/USERS", users_);
     f.spoil(fresh);
     fresh.session.caller.DropFilePath = "/bbs/pcb/PCBOARD.SYS";
-    EXPECT_EQ(fresh.RunUntilEnd([&] { ReadPcboardSys(fresh.session); }), 0) << f.what;
+    EXPECT_EQ(fresh.RunUntilEnd([&] { ReadPcboardSys(fresh.session); }), tessaly::kExitFailure)
+        << f.what;
     EXPECT_THAT(
         fresh.files.FileBytes("TESSALY.ERR").value_or(""),
         HasSubstr("ERROR # " + NumberText(f.code) + "  in Line" + NumberText(f.line) + "  ON"))
@@ -389,7 +390,7 @@ TEST_F(PcboardSession, ALevelThatDoesNotFitStopsBeforeAnythingIsWritten) {
   c.DropFilePath = "/bbs/pcb/PCBOARD.SYS";
   ReadPcboardSys(s);
   c.SecurityLevel = 300;
-  EXPECT_EQ(Run([&] { WriteBackDropFile(s); }), 0);
+  EXPECT_EQ(Run([&] { WriteBackDropFile(s); }), tessaly::kExitFailure);
   EXPECT_THAT(ErrorLog(), HasSubstr("ERROR #  5  in Line 270  ON"));
   EXPECT_EQ(door.files.FileBytes("/bbs/main/USERS"), users_);
   EXPECT_EQ(door.files.FileBytes("/bbs/pcb/pcboard.sys"), PcboardSysBytes());
@@ -438,7 +439,7 @@ TEST_F(PcboardSession, ShortCompanionEndsWithItsOwnMessage) {
   door.files.SetFile("/bbs/pcb/USERS.SYS", UsersSysBytes(1450));
   c.DropFilePath = "/bbs/pcb/USERS.SYS";
   const Millis start = door.clock.Ticks();
-  EXPECT_EQ(Run([&] { ReadUsersSys(s); }), 0);
+  EXPECT_EQ(Run([&] { ReadUsersSys(s); }), tessaly::kExitStartFailure);
   EXPECT_EQ(door.ScreenRow(1), "Error reading PCBOARD.SYS");
   EXPECT_EQ(s.screen.Bells(), 1);
   EXPECT_EQ(door.clock.Ticks() - start, 4000);
@@ -447,7 +448,7 @@ TEST_F(PcboardSession, ShortCompanionEndsWithItsOwnMessage) {
 
 TEST_F(PcboardSession, MissingUsersSysIsARunTimeError) {
   c.DropFilePath = "/bbs/pcb/USERS.SYS";
-  EXPECT_EQ(Run([&] { ReadUsersSys(s); }), 0);
+  EXPECT_EQ(Run([&] { ReadUsersSys(s); }), tessaly::kExitFailure);
   EXPECT_THAT(ErrorLog(), HasSubstr("ERROR #  53  in Line 105  ON"));
 }
 
@@ -469,7 +470,8 @@ TEST_F(DropFileSession, RandomBytesInEveryFormatGiveValuesOrAClearError) {
         reader(fresh.session);
         WriteBackDropFile(fresh.session);
       });
-      EXPECT_TRUE(!end || *end == 0);
+      EXPECT_TRUE(!end || *end == tessaly::kExitNormal || *end == tessaly::kExitFailure ||
+                  *end == tessaly::kExitStartFailure);
     }
   }
 }

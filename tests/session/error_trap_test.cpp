@@ -61,7 +61,7 @@ TEST_F(DoorErrorTest, ShowsBannerAndMessageOnTheLocalScreenOnly) {
   door.comm.TakeSent();
   s.screen.ConsoleWrite("caller's screen text");
 
-  EXPECT_EQ(Fail(53, 30), 0);
+  EXPECT_EQ(Fail(53, 30), tessaly::kExitFailure);
 
   // Top left of the "E": a lit dot in blinking bright white on red.
   EXPECT_EQ(door.ScreenCell(kBannerRow, kBannerColumn), (Cell{'#', 207}));
@@ -124,7 +124,7 @@ TEST(DoorErrorNotice, ASysopWithoutADrawnScreenGetsOnePlainLine) {
 
 TEST_F(DoorErrorTest, AFailureWhileLoggingStillEndsTheProgram) {
   door.files.FailWritesWith(ENOSPC);
-  EXPECT_EQ(Fail(53, 30), 0);
+  EXPECT_EQ(Fail(53, 30), tessaly::kExitFailure);
 }
 
 TEST_F(DoorErrorTest, TrapReportsTheModulesLastCheckpoint) {
@@ -135,7 +135,7 @@ TEST_F(DoorErrorTest, TrapReportsTheModulesLastCheckpoint) {
       Trapped(s, Module::kDropFiles, [&] { throw PlatformError(ENOENT, "open", "DOOR.SYS"); });
     });
   });
-  EXPECT_EQ(end, 0);
+  EXPECT_EQ(end, tessaly::kExitFailure);
   EXPECT_THAT(door.files.FileBytes("TESSALY.ERR").value_or(""),
               ::testing::HasSubstr("ERROR #  53  in Line 30  ON"));
 }

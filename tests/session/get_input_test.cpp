@@ -335,6 +335,8 @@ TEST_F(GetInputTest, DosShellSuspendsTheTerminalAndComesBack) {
   door.processes.OnShell([&] {
     shell_ran = true;
     EXPECT_TRUE(door.terminal.suspended());
+    // The caller has been told before the shell starts, not after it.
+    EXPECT_THAT(door.comm.flushed(), HasSubstr("Sysop has exited to DOS ..."));
     door.clock.Advance(10 * kMinute);  // the sysop takes his time
   });
   door.comm.Receive("ab", kSecond);

@@ -81,11 +81,33 @@ TEST_F(ProtocolScriptsTest, ALocalSessionHandsTheSysopsTerminalOver) {
     suspended_while_running = door.terminal.suspended();
     EXPECT_EQ(run.args.at(0), "0");
   });
-  EXPECT_EQ(RunProtocolScript(s, "x", Transfer::kDownload, "a.ccc").outcome,
-            ScriptOutcome::kRan);
+  EXPECT_EQ(RunProtocolScript(s, "x", Transfer::kDownload, "a.ccc").outcome, ScriptOutcome::kRan);
   EXPECT_TRUE(suspended_while_running);
   EXPECT_EQ(door.terminal.suspends(), 1);
   EXPECT_FALSE(door.terminal.suspended());
+}
+
+// The door does not carry on after a transfer that a stop signal or a
+// hang-up ended: the session ends there, the drop file written back.
+TEST_F(ProtocolScriptsTest, AStopDuringTheTransferEndsTheSessionAfterIt) {
+  for (const std::string stop : {"terminate", "hang-up signal", "carrier lost"}) {
+    SCOPED_TRACE(stop);
+    TestDoor fresh;
+    fresh.files.SetFile("XDOWN.BAT", "#!/bin/sh\n");
+    fresh.StartRemote();
+    fresh.processes.OnRun([&](const tessaly::ProgramRun& run) {
+      EXPECT_EQ(run.watch_line, tessaly::FakeComm::kLineHandle);
+      if (stop == "terminate") fresh.signals.Raise(tessaly::StopSignal::kTerminate);
+      if (stop == "hang-up signal") fresh.signals.Raise(tessaly::StopSignal::kHangUp);
+      if (stop == "carrier lost") fresh.comm.LoseCarrier();
+    });
+    fresh.processes.SetExitCode(tessaly::ProcessRunner::kInterrupted);
+    // Ended there (with no drop file here, as a failed write-back).
+    EXPECT_TRUE(fresh.RunUntilEnd([&] {
+                       RunProtocolScript(fresh.session, "x", Transfer::kDownload, "a.ccc");
+                     }).has_value());
+    EXPECT_EQ(fresh.comm.closes(), 1);
+  }
 }
 
 TEST_F(ProtocolScriptsTest, AScriptThatCannotStartIsNoFailure) {

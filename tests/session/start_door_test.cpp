@@ -112,7 +112,7 @@ TEST_F(StartDoorTest, LocalOnTheCommandLineNeedsNoFiles) {
 TEST_F(StartDoorTest, NoConfigurationFileNamed) {
   Command({});
   const Millis start = door.clock.Ticks();
-  EXPECT_EQ(Start(), 0);
+  EXPECT_EQ(Start(), tessaly::kExitStartFailure);
   EXPECT_EQ(door.ScreenRow(20), std::string(19, ' ') + "No Configuration file has been specified!");
   EXPECT_EQ(door.ScreenCell(kBannerRow, kBannerColumn), (Cell{'#', kBannerAttribute}));
   EXPECT_EQ(s.screen.Bells(), 1);
@@ -142,7 +142,7 @@ TEST_F(StartDoorTest, ConfigurationLinesAndTheMarkersExample) {
   Config("door.cfg",
          {"  %PCBDRIVE%%pcbdir%PCBOARD.SYS  ", "  The Example BBS ", " Pat ", " Sysop "});
   Command({"door.cfg"});
-  EXPECT_EQ(Start(), 0);  // no such PCBOARD.SYS here
+  EXPECT_EQ(Start(), tessaly::kExitFailure);  // no such PCBOARD.SYS here
   EXPECT_EQ(c.DropFilePath, "C:\\PCB\\PCBOARD.SYS");
   EXPECT_EQ(c.DropFileType, kPcboardSys);
   EXPECT_EQ(c.BbsName, "The Example BBS");
@@ -176,7 +176,8 @@ TEST_F(StartDoorTest, EachNameStartsItsReader) {
     TestDoor fresh;
     fresh.files.SetFile("door.cfg", std::string("/bbs/") + row.name + "\r\nB\r\nS\r\nO\r\n");
     fresh.session.start.Command = CommandLine({"door.cfg"});
-    EXPECT_EQ(fresh.RunUntilEnd([&] { StartDoor(fresh.session); }), 0) << row.name;
+    EXPECT_EQ(fresh.RunUntilEnd([&] { StartDoor(fresh.session); }), tessaly::kExitFailure)
+        << row.name;
     EXPECT_EQ(fresh.session.caller.DropFileType, row.type) << row.name;
     EXPECT_THAT(fresh.files.FileBytes("TESSALY.ERR").value_or(""),
                 HasSubstr("ERROR #  53  in Line" + NumberText(row.line) + "  ON"))
@@ -203,7 +204,7 @@ TEST_F(StartDoorTest, UserInfoReadsDoorSysFromTheSameFolderFirst) {
   missing.files.SetFile("door.cfg", "/bbs/USERINFO.DAT\r\nB\r\nS\r\nO\r\n");
   missing.files.SetFile("/bbs/DOOR.SYS", "COM1:\r\n2400\r\n");
   missing.session.start.Command = CommandLine({"door.cfg"});
-  EXPECT_EQ(missing.RunUntilEnd([&] { StartDoor(missing.session); }), 0);
+  EXPECT_EQ(missing.RunUntilEnd([&] { StartDoor(missing.session); }), tessaly::kExitFailure);
   EXPECT_THAT(missing.files.FileBytes("TESSALY.ERR").value_or(""),
               HasSubstr("ERROR #  53  in Line 75  ON"));
 }
@@ -264,7 +265,7 @@ TEST_F(StartDoorTest, UnknownDropFileShowsWhatIsKnown) {
   Config("door.cfg", {"/bbs/DOOR32.SYS", "B", "S", "O"});
   Command({"door.cfg"});
   const Millis start = door.clock.Ticks();
-  EXPECT_EQ(Start(), 0);
+  EXPECT_EQ(Start(), tessaly::kExitStartFailure);
   EXPECT_EQ(door.ScreenRow(2),
             "Configuration error!  You must specify the path to one of the following:");
   EXPECT_EQ(door.ScreenRow(3), "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,");
@@ -276,13 +277,13 @@ TEST_F(StartDoorTest, UnknownDropFileShowsWhatIsKnown) {
 
 TEST_F(StartDoorTest, ConfigurationFileMissingOrShort) {
   Command({"door.cfg"});
-  EXPECT_EQ(Start(), 0);
+  EXPECT_EQ(Start(), tessaly::kExitFailure);
   EXPECT_THAT(ErrorLog(), HasSubstr("ERROR #  53  in Line 10  ON"));
 
   TestDoor shorter;
   shorter.files.SetFile("door.cfg", "/bbs/DOOR.SYS\r\nB\r\n");
   shorter.session.start.Command = CommandLine({"door.cfg"});
-  EXPECT_EQ(shorter.RunUntilEnd([&] { StartDoor(shorter.session); }), 0);
+  EXPECT_EQ(shorter.RunUntilEnd([&] { StartDoor(shorter.session); }), tessaly::kExitFailure);
   EXPECT_THAT(shorter.files.FileBytes("TESSALY.ERR").value_or(""),
               HasSubstr("ERROR #  62  in Line 10  ON"));
 }

@@ -1,6 +1,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -138,6 +145,76 @@ TEST_F(PosixProcess, LineLeftNonBlockingAsTheDoorHadIt) {
   EXPECT_TRUE(fcntl(fds[1], F_GETFL) & O_NONBLOCK);
   close(fds[0]);
   close(fds[1]);
+}
+
+}  // namespace
+}  // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+// A caller who hangs up mid-transfer: the program, and what it started in its
+// group, are ended; nothing is left holding the line.
+TEST_F(PosixProcess, AHungUpLineEndsTheProgramAndItsGroup) {
+  int line[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, line), 0);
+  int held[2];
+  ASSERT_EQ(pipe2(held, O_CLOEXEC), 0);
+  // The caller hangs up once the program and its helper are running.
+  std::thread caller([&] {
+    char ready[6];
+    ASSERT_EQ(read(held[0], ready, sizeof ready), 6);
+    close(line[1]);
+  });
+  ProgramRun run = Program("/bin/sh", {"-c", "sleep 60 & echo ready; exec sleep 60"});
+  run.stdout_fd = held[1];
+  run.watch_line = line[0];
+  PosixProcessRunner runner;
+  EXPECT_EQ(runner.Run(run), ProcessRunner::kInterrupted);
+  caller.join();
+  close(held[1]);
+  close(line[0]);
+  // Every holder of the pipe's writing end has ended: it reads as closed.
+  pollfd closed{held[0], POLLIN, 0};
+  ASSERT_EQ(poll(&closed, 1, 5000), 1);
+  char byte;
+  EXPECT_EQ(read(held[0], &byte, 1), 0);
+  close(held[0]);
+}
+
+// A local transfer reads the sysop's terminal, the door's controlling one:
+// in its own process group it must be given the foreground, or its first
+// read would stop it for good.
+TEST_F(PosixProcess, AProgramMayReadTheDoorsControllingTerminal) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string slave_path = ptsname(master);
+  const pid_t door = fork();
+  ASSERT_GE(door, 0);
+  if (door == 0) {
+    // A door started from that terminal: a session of its own, the terminal its input.
+    setsid();
+    const int slave = open(slave_path.c_str(), O_RDWR);
+    if (slave < 0 || ioctl(slave, TIOCSCTTY, 0) != 0 || dup2(slave, STDIN_FILENO) < 0) _exit(3);
+    PosixProcessRunner runner;
+    const int code = runner.Run(Program("/bin/sh", {"-c", "read line && test \"$line\" = hello"}));
+    _exit(code == 0 ? 0 : 1);
+  }
+  ASSERT_EQ(write(master, "hello\n", 6), 6);
+  int status = -1;
+  for (int tries = 0; tries < 250 && waitpid(door, &status, WNOHANG) == 0; ++tries) {
+    status = -1;
+    poll(nullptr, 0, 20);
+  }
+  if (status == -1) {
+    kill(-door, SIGKILL);
+    waitpid(door, nullptr, 0);
+  }
+  close(master);
+  ASSERT_NE(status, -1) << "the program was stopped reading the terminal";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace

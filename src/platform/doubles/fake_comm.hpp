@@ -22,7 +22,13 @@ class FakeComm final : public Comm {
   // The carrier drops at tick `at` (now when omitted).
   void LoseCarrier(std::optional<Millis> at = std::nullopt) { carrier_lost_at_ = at.value_or(clock_.Ticks()); }
   // Everything sent so far, emptied.
-  std::string TakeSent() { return std::exchange(sent_, {}); }
+  std::string TakeSent() {
+    flushed_ = 0;
+    return std::exchange(sent_, {});
+  }
+  // What had been pushed out (FlushOutput) by now: the rest still waits in the buffer.
+  std::string_view flushed() const { return std::string_view(sent_).substr(0, flushed_); }
+  void FlushOutput() override { flushed_ = sent_.size(); }
   const std::string& sent() const { return sent_; }
 
   bool is_open() const { return open_; }
@@ -56,6 +62,7 @@ class FakeComm final : public Comm {
   std::deque<std::pair<Millis, std::uint8_t>> incoming_;
   std::optional<Millis> carrier_lost_at_;
   std::string sent_;
+  std::size_t flushed_ = 0;
   bool open_ = false;
   int opens_ = 0;
   int closes_ = 0;

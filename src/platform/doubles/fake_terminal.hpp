@@ -22,23 +22,32 @@ class FakeTerminal final : public SysopTerminal {
     keys_.emplace_back(at.value_or(clock_.Ticks()), key);
   }
   std::optional<Millis> NextEventAt() const {
-    if (keys_.empty()) return std::nullopt;
-    return keys_.front().first;
+    std::optional<Millis> next = gone_at_;
+    if (!keys_.empty() && (!next || keys_.front().first < *next)) next = keys_.front().first;
+    return next;
   }
   int draws() const { return draws_; }
   int suspends() const { return suspends_; }
   bool suspended() const { return suspends_ > resumes_; }
   const std::vector<std::string>& notices() const { return notices_; }
 
-  bool IsDrawn() const override { return drawn_; }
-  void Draw(const ScreenModel&) override { ++draws_; }
+  // The sysop's terminal goes away at tick `at` (now when omitted): no more
+  // keys, nothing drawn, no handle to wait on.
+  void Vanish(std::optional<Millis> at = std::nullopt) { gone_at_ = at.value_or(clock_.Ticks()); }
+
+  bool IsDrawn() const override { return drawn_ && !Gone(); }
+  void Draw(const ScreenModel&) override {
+    if (!Gone()) ++draws_;
+  }
+  bool Gone() const override { return gone_at_ && clock_.Ticks() >= *gone_at_; }
   std::string ReadKey() override {
+    if (Gone()) return {};
     if (keys_.empty() || keys_.front().first > clock_.Ticks()) return {};
     std::string key = std::move(keys_.front().second);
     keys_.pop_front();
     return key;
   }
-  int WaitHandle() const override { return kKeyHandle; }
+  int WaitHandle() const override { return Gone() ? -1 : kKeyHandle; }
   void Suspend() override { ++suspends_; }
   void Resume() override { ++resumes_; }
   void Notice(const std::string& line) override { notices_.push_back(line); }
@@ -48,6 +57,7 @@ class FakeTerminal final : public SysopTerminal {
  private:
   const Clock& clock_;
   bool drawn_;
+  std::optional<Millis> gone_at_;
   std::deque<std::pair<Millis, std::string>> keys_;
   int draws_ = 0;
   int suspends_ = 0;
