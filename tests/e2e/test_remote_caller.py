@@ -378,7 +378,7 @@ def test_fd_start_up_failure_reaches_standard_error_kept_apart_from_the_line(doo
                             stderr=subprocess.PIPE)
     caller.release_slave()
     try:
-        assert door.wait(timeout=30) == 0
+        assert door.wait(timeout=30) == 1  # the error trap ended it
         caller.pump(0.2)
     finally:
         caller.close()

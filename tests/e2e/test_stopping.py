@@ -16,7 +16,7 @@ import pytest
 from caller import Caller
 from cards import read_cards
 from conftest import BINARY
-from test_remote_caller import MENU, assert_written_back, lay_out, minute_of_day, to_main_menu
+from test_remote_caller import CARD_PROMPT, MENU, assert_written_back, lay_out, minute_of_day, to_main_menu
 
 RECORD = 288
 STOPS = [signal.SIGTERM, signal.SIGHUP]
@@ -279,9 +279,9 @@ def test_remote_call_goes_on_when_the_sysops_terminal_goes_away(door_dir):
         # The caller is still served.
         caller.send("1")
         caller.wait_for("Enter Record Number to Start:")
-        caller.send("\r")
-        caller.wait_for("Press (ENTER) to Continue")
-        caller.send("\r")
+        caller.send("1\r")
+        caller.wait_for(CARD_PROMPT)
+        caller.send("q")
         caller.wait_for(MENU)
         caller.drain()
         mark = caller.mark()
