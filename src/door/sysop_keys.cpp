@@ -1,5 +1,7 @@
 #include "door/sysop_keys.hpp"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "door/display_files.hpp"
@@ -28,6 +30,17 @@ bool PcboardFamily(const Session& s) {
 void ShowHelpLineAgain(Session& s) {
   s.display.HelpLineShown = 0;
   ToggleHelpLine(s);
+}
+
+// Gives the caller `minutes` more (fewer when negative), never past the most a
+// drop file can hand back, and never wrapping TimeAdjust round.
+void GiveMinutes(Session& s, int minutes) {
+  ComputeTimeLeft(s);
+  if (minutes > 0)
+    minutes = std::min(minutes, std::max(0, kMostMinutesLeft - MinutesLeftUnclamped(s)));
+  using Limits = std::numeric_limits<std::int16_t>;
+  s.time.TimeAdjust = static_cast<std::int16_t>(
+      std::clamp(s.time.TimeAdjust - minutes, int{Limits::min()}, int{Limits::max()}));
 }
 
 std::string ClockMinutes(const Session& s) { return TimeText(s.platform.clock.Now()).substr(0, 5); }
@@ -125,8 +138,7 @@ void SysopChat(Session& s) {
   ShowText(s, "Sysop CHAT ended at " + ClockMinutes(s),
            {.fore = 15, .row = s.display.CursorRow, .column = s.display.CursorColumn, .newLine = 1});
   // A chat running past midnight still gives back its own length.
-  const int minutes = MinutesSince(s, started);
-  s.time.TimeAdjust = static_cast<std::int16_t>(s.time.TimeAdjust - minutes);
+  GiveMinutes(s, MinutesSince(s, started));
   ShowStatusBar(s);
   s.input.ChatActive = 0;
   s.caller.LocalDisplay = local_display;
@@ -143,11 +155,11 @@ void SysopChat(Session& s) {
 SysopKeyResult ApplySysopKey(Session& s, std::int32_t key_code) {
   switch (key_code) {
     case kUp:
-      s.time.TimeAdjust = static_cast<std::int16_t>(s.time.TimeAdjust - 5);
+      GiveMinutes(s, 5);
       ShowStatusBar(s);
       break;
     case kDown:
-      s.time.TimeAdjust = static_cast<std::int16_t>(s.time.TimeAdjust + 5);
+      GiveMinutes(s, -5);
       ShowStatusBar(s);
       break;
     case kLeft:

@@ -1,5 +1,7 @@
 #include "session/session_time.hpp"
 
+#include <algorithm>
+
 #include "session/session.hpp"
 
 namespace tessaly {
@@ -18,6 +20,10 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
 }
 
 }  // namespace
+
+std::int32_t MinutesLeftUnclamped(const Session& s) {
+  return std::int32_t{s.caller.TimeAllowed} - s.time.TimeAdjust - s.time.MinutesInDoor;
+}
 
 Millis SessionMillis(const Session& s) {
   return s.time.StartWall + (s.platform.clock.Ticks() - s.time.StartTicks);
@@ -51,8 +57,8 @@ void ComputeTimeLeft(Session& s) {
   int used = now - s.caller.LogonMinute;
   if (used < 0) used += 1440;
   s.caller.MinutesUsed = static_cast<std::int16_t>(used);
-  const int left = s.caller.TimeAllowed - s.time.TimeAdjust - s.time.MinutesInDoor;
-  s.caller.TimeLeft = static_cast<std::int16_t>(left > 0 ? left : 0);
+  const std::int32_t left = MinutesLeftUnclamped(s);
+  s.caller.TimeLeft = static_cast<std::int16_t>(std::clamp(left, 0, kMostMinutesLeft));
 }
 
 }  // namespace tessaly

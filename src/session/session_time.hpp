@@ -29,6 +29,13 @@ int MinutesSince(const Session& s, int earlier);
 // The tick at which SecondsToday has moved on by `seconds` (1: the next second begins).
 Millis TicksAfterSeconds(const Session& s, std::int64_t seconds);
 
-// MinutesInDoor, MinutesUsed and TimeLeft from the clock (every status-bar refresh does it).
+// The most minutes a drop file can hand back (a 16-bit field).
+inline constexpr std::int32_t kMostMinutesLeft = 32767;
+
+// TimeAllowed - TimeAdjust - MinutesInDoor, counted wide: may lie outside 0..32767.
+std::int32_t MinutesLeftUnclamped(const Session& s);
+
+// MinutesInDoor, MinutesUsed and TimeLeft from the clock (every status-bar refresh does it);
+// TimeLeft is kept within 0..kMostMinutesLeft.
 void ComputeTimeLeft(Session& s);
 }  // namespace tessaly
