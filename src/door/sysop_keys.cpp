@@ -8,6 +8,7 @@
 #include "door/end_door.hpp"
 #include "door/input_loop.hpp"
 #include "door/time_keeping.hpp"
+#include "dropfiles/level_range.hpp"
 #include "screen/display.hpp"
 #include "screen/primitives.hpp"
 #include "screen/status_bar.hpp"
@@ -41,6 +42,15 @@ void GiveMinutes(Session& s, int minutes) {
   using Limits = std::numeric_limits<std::int16_t>;
   s.time.TimeAdjust = static_cast<std::int16_t>(
       std::clamp(s.time.TimeAdjust - minutes, int{Limits::min()}, int{Limits::max()}));
+}
+
+// Moves the level by one within what the drop file can store; a level read
+// from outside that range only moves back towards it.
+void StepLevel(Session& s, int step) {
+  const LevelRange range = StorableLevels(s.caller.DropFileType);
+  std::int32_t& level = s.caller.SecurityLevel;
+  if (step < 0 && level > range.lowest) --level;
+  if (step > 0 && level < range.highest) ++level;
 }
 
 std::string ClockMinutes(const Session& s) { return TimeText(s.platform.clock.Now()).substr(0, 5); }
@@ -163,11 +173,11 @@ SysopKeyResult ApplySysopKey(Session& s, std::int32_t key_code) {
       ShowStatusBar(s);
       break;
     case kLeft:
-      --s.caller.SecurityLevel;
+      StepLevel(s, -1);
       ShowStatusBar(s);
       break;
     case kRight:
-      ++s.caller.SecurityLevel;
+      StepLevel(s, +1);
       ShowStatusBar(s);
       break;
     case kHome:

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "door/sysop_keys.hpp"
@@ -14,7 +15,9 @@ namespace {
 
 using testing::TestDoor;
 
-constexpr std::int32_t kUp = 18432, kDown = 20480;
+constexpr std::int32_t kUp = 18432, kDown = 20480, kLeft = 19200, kRight = 19712;
+constexpr std::int32_t kMaxInt32 = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kMinInt32 = std::numeric_limits<std::int32_t>::min();
 
 struct TimeCase {
   const char* name;
@@ -51,6 +54,40 @@ TEST_P(SysopTimeKeyTest, TimeLeftStaysWithin0To32767) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, SysopTimeKeyTest, ::testing::ValuesIn(kTimeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct LevelCase {
+  const char* name;
+  std::int16_t drop_file_type;
+  std::int32_t level;
+  std::int32_t key;
+  std::int32_t level_after;
+};
+
+const LevelCase kLevelCases[] = {
+    {"PcboardStopsAt255", kPcboardSys, 255, kRight, 255},
+    {"PcboardStopsAt0", kPcboardSys, 0, kLeft, 0},
+    {"UsersSysStopsAt255", kUsersSys, 255, kRight, 255},
+    {"PcboardBelowTheTopRises", kPcboardSys, 254, kRight, 255},
+    {"DoorSysGoesPast255", kDoorSys, 255, kRight, 256},
+    {"DoorSysStopsAtTheTopOf32Bits", kDoorSys, kMaxInt32, kRight, kMaxInt32},
+    {"DorInfoStopsAtTheBottomOf32Bits", kDorInfoDef, kMinInt32, kLeft, kMinInt32},
+};
+
+class SysopLevelKeyTest : public ::testing::TestWithParam<LevelCase> {};
+
+TEST_P(SysopLevelKeyTest, LevelStaysWhatTheDropFileCanStore) {
+  const LevelCase& c = GetParam();
+  TestDoor door;
+  Session& s = door.session;
+  door.StartLocal();
+  s.caller.DropFileType = c.drop_file_type;
+  s.caller.SecurityLevel = c.level;
+  ApplySysopKey(s, c.key);
+  EXPECT_EQ(s.caller.SecurityLevel, c.level_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SysopLevelKeyTest, ::testing::ValuesIn(kLevelCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
