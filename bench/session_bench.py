@@ -6,7 +6,9 @@ terminal answers the cursor-position request:
   2. key-to-echo latency at a text prompt, against a plain `cat` on a pty;
   3. connect to the opening screen's prompt, and Enter to the main menu;
   4. carrier loss at the main menu to process exit, the drop file written back;
-  5. peak memory (VmHWM) of a short session.
+  5. peak memory (VmHWM) of a short session;
+  6. many nodes (256 by default) idle at the main menu: CPU in all, wake-ups
+     and PSS per node.
 
 It builds nothing: give it the binary (argument, $NEXAL_BINARY, or build/nexal).
 Standard library only; Linux only (/proc, ptys, pidfd)."""
@@ -58,6 +60,17 @@ def visible(data):
     return _UNFINISHED_ESCAPE.sub("", _ESCAPES.sub("", text))
 
 
+def readable_fds(fds, timeout):
+    """The descriptors of `fds` with something to read (or hung up) within `timeout` seconds."""
+    poller = select.poll()
+    for fd in fds:
+        poller.register(fd, select.POLLIN)
+    try:
+        return [fd for fd, _ in poller.poll(max(timeout, 0) * 1000)]
+    except InterruptedError:
+        return []
+
+
 def set_nonblocking(fd):
     fcntl.fcntl(fd, fcntl.F_SETFL, fcntl.fcntl(fd, fcntl.F_GETFL) | os.O_NONBLOCK)
 
@@ -107,6 +120,15 @@ def run_time_ns(pid):
     return total
 
 
+def pss_kib(pid):
+    """Proportional set size: the node's own pages plus its share of the shared ones."""
+    with open(f"/proc/{pid}/smaps_rollup") as f:
+        for line in f:
+            if line.startswith("Pss:"):
+                return int(line.split()[1])
+    raise BenchError(f"no Pss in /proc/{pid}/smaps_rollup")
+
+
 def status_kib(pid, field):
     with open(f"/proc/{pid}/status") as f:
         for line in f:
@@ -121,7 +143,7 @@ class Door:
     """The door started for a remote caller on COM1 (a pty whose master we hold),
     in a scratch door folder, its local screen on a second pty or nowhere."""
 
-    def __init__(self, binary, sysop_screen):
+    def __init__(self, binary, sysop_screen, demo=None):
         self.dir = None
         self.proc = None
         self.pidfd = None
@@ -133,15 +155,18 @@ class Door:
         self.local_bytes = 0
         self.err = None
         try:
-            self._start(binary, sysop_screen)
+            self._start(binary, sysop_screen, demo)
         except BaseException:
             self.close()
             raise
 
-    def _start(self, binary, sysop_screen):
+    def _start(self, binary, sysop_screen, demo):
         self.dir = pathlib.Path(tempfile.mkdtemp(prefix="nexal-bench-"))
-        subprocess.run([str(SOURCE / "tools" / "lay-demo"), str(self.dir)], check=True,
-                       timeout=60, stdout=subprocess.DEVNULL)
+        if demo is None:
+            subprocess.run([str(SOURCE / "tools" / "lay-demo"), str(self.dir)], check=True,
+                           timeout=60, stdout=subprocess.DEVNULL)
+        else:  # a copy of demo data laid once: many nodes start quicker
+            shutil.copytree(demo, self.dir, dirs_exist_ok=True)
         self.door_sys = self.dir / "DOOR.SYS"
         lines = (SOURCE / "tests" / "data" / "dropfiles" / "mystic" / "DOOR.SYS") \
             .read_bytes().decode("cp437").split("\r\n")
@@ -193,10 +218,7 @@ class Door:
         Answers cursor-position requests at once. True when the caller got bytes.
         The local screen is left unread when not `local` (the pty holds a few keys' worth)."""
         fds = [self.master] + ([self.local] if local and self.local is not None else [])
-        try:
-            readable, _, _ = select.select(fds, [], [], max(timeout, 0))
-        except InterruptedError:
-            return False
+        readable = readable_fds(fds, timeout)
         got = False
         for fd in readable:
             try:
@@ -264,14 +286,14 @@ class Door:
             if self.pump(min(quiet - (now - last), deadline - now)):
                 last = time.monotonic()
 
-    def to_main_menu(self):
+    def to_main_menu(self, quiet=0.3):
         """(seconds to the opening prompt, seconds from Enter to the main menu)."""
         opening = self.wait_text(OPENING_PROMPT, timeout=15) - self.started
         at = self.mark()
         entered = time.perf_counter()
         self.send(b"\r")
         menu = self.wait_text(MENU, since=at) - entered
-        self.settle()
+        self.settle(quiet=quiet)
         return opening, menu
 
     def hang_up(self):
@@ -283,7 +305,7 @@ class Door:
 
     def wait_exit(self, timeout=10.0):
         """The time the process ended (it is reaped too)."""
-        readable, _, _ = select.select([self.pidfd], [], [], timeout)
+        readable = readable_fds([self.pidfd], timeout)
         ended = time.perf_counter()
         if not readable:
             raise BenchError(f"the door did not end within {timeout} s")
@@ -496,8 +518,8 @@ def bench_idle(args, report):
            f"[target < 0.05%]", share < 0.05)
     report(f"idle at main menu, {elapsed:.1f} s: wake-ups {(vol1 - vol0) / elapsed:.2f} /s "
            f"({vol1 - vol0} voluntary, {invol1 - invol0} involuntary context switches; "
-           f"{sent} bytes to the caller, {local} to the local screen) [target about 1 /s]",
-           (vol1 - vol0) / elapsed <= 1.5)
+           f"{sent} bytes to the caller, {local} to the local screen) [target <= 0.1 /s]",
+           (vol1 - vol0) / elapsed <= 0.1)
 
 
 def bench_echo(args, report):
@@ -580,6 +602,67 @@ def bench_connect_and_hang_up(args, report):
     report(f"carrier loss to exit: {spread(exits)}, DOOR.SYS rewritten every time")
 
 
+def bench_nodes(args, report):
+    """N doors idle at the main menu together, as on a board with many lines."""
+    demo = pathlib.Path(tempfile.mkdtemp(prefix="nexal-bench-demo-"))
+    doors = []
+    try:
+        subprocess.run([str(SOURCE / "tools" / "lay-demo"), str(demo)], check=True,
+                       timeout=60, stdout=subprocess.DEVNULL)
+        began_setup = time.monotonic()
+        for _ in range(args.nodes):
+            door = Door(args.binary, args.sysop_screen, demo=demo)
+            doors.append(door)
+            door.to_main_menu(quiet=0.05)
+        setup = time.monotonic() - began_setup
+
+        def pump_all(seconds):
+            by_fd = {}
+            for door in doors:
+                for fd in (door.master, door.local):
+                    if fd is not None:
+                        by_fd[fd] = door
+            deadline = time.monotonic() + seconds
+            while (left := deadline - time.monotonic()) > 0:
+                for door in {by_fd[fd] for fd in readable_fds(list(by_fd), left)}:
+                    door.pump(0)
+
+        pump_all(1.0)
+        pids = [door.pid for door in doors]
+        ns0 = [run_time_ns(pid) for pid in pids]
+        ticks0 = sum(cpu_ticks(pid) for pid in pids)
+        vol0 = sum(context_switches(pid)[0] for pid in pids)
+        began = time.monotonic()
+        pump_all(args.idle_seconds)
+        elapsed = time.monotonic() - began
+        ns1 = [run_time_ns(pid) for pid in pids]
+        ticks1 = sum(cpu_ticks(pid) for pid in pids)
+        vol1 = sum(context_switches(pid)[0] for pid in pids)
+        pss = [pss_kib(pid) for pid in pids]
+        for door in doors:
+            if door.proc.poll() is not None:
+                raise BenchError(f"a node ended while idle (status {door.proc.returncode})")
+    finally:
+        for door in doors:
+            door.close()
+        shutil.rmtree(demo, ignore_errors=True)
+
+    n = len(pids)
+    if None in ns0 or None in ns1:
+        share = (ticks1 - ticks0) / CLOCK_TICKS / elapsed * 100
+        source = "utime+stime"
+    else:
+        share = (sum(ns1) - sum(ns0)) / 1e9 / elapsed * 100
+        source = "scheduler"
+    wakes = (vol1 - vol0) / elapsed / n
+    report(f"{n} nodes idle at main menu, {elapsed:.1f} s (set up in {setup:.0f} s): CPU "
+           f"{share:.3f}% of a core in all ({source}), {share / n * 1e3:.2f} m% per node")
+    report(f"{n} nodes idle at main menu: wake-ups {wakes:.3f} /s per node "
+           f"({vol1 - vol0} voluntary context switches in all) [target <= 0.1 /s]", wakes <= 0.1)
+    report(f"{n} nodes idle at main menu: PSS per node median {statistics.median(pss)} kB "
+           f"(min {min(pss)}, max {max(pss)})")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -593,9 +676,11 @@ def main():
     parser.add_argument("--placement", choices=["same", "split", "free"], default="same",
                         help="CPUs for the echo figures: all on one (same), this script on "
                              "one and the door and cat on another (split), or unpinned (free)")
-    parser.add_argument("--only", default="idle,echo,connect",
+    parser.add_argument("--nodes", type=int, default=256,
+                        help="doors idle at the main menu together for the many-nodes figure")
+    parser.add_argument("--only", default="idle,echo,connect,nodes",
                         help="comma-separated subset of idle, echo (with memory), connect "
-                             "(with carrier loss)")
+                             "(with carrier loss), nodes (many nodes idle)")
     parser.add_argument("--check", action="store_true",
                         help="exit with status 1 when a figure misses its target")
     args = parser.parse_args()
@@ -605,11 +690,11 @@ def main():
         parser.error(f"{args.binary} is not an executable; build it first")
     if not 0 < args.idle_seconds <= MAX_IDLE_SECONDS:
         parser.error(f"--idle-seconds must be in (0, {MAX_IDLE_SECONDS}]: the menu times out")
-    if args.keys < 1 or args.connect_runs < 1:
-        parser.error("--keys and --connect-runs must be at least 1")
+    if args.keys < 1 or args.connect_runs < 1 or args.nodes < 1:
+        parser.error("--keys, --connect-runs and --nodes must be at least 1")
     wanted = set(args.only.split(","))
-    if not wanted <= {"idle", "echo", "connect"}:
-        parser.error("--only takes idle, echo, connect")
+    if not wanted <= {"idle", "echo", "connect", "nodes"}:
+        parser.error("--only takes idle, echo, connect, nodes")
 
     # SIGTERM unwinds like Ctrl-C, so that no door or folder is left behind.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
@@ -635,6 +720,8 @@ def main():
         if peak is not None:
             report(f"peak memory of a session: VmHWM {peak} KiB (VmRSS {resident} KiB "
                    f"at the main menu before leaving)")
+        if "nodes" in wanted:
+            bench_nodes(args, report)
     except BenchError as error:
         print(f"session_bench: {error}", file=sys.stderr)
         return 2

@@ -1,5 +1,6 @@
 #include "door/input_loop.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -145,8 +146,21 @@ Edit EditAnswer(Session& s, const InputRequest& request, WrappedAnswer& answer,
   return Edit::kNone;
 }
 
-// The start of the clock second after the one a pass began in.
-Millis NextSecond(const Clock& clock) { return clock.Ticks() + (1000 - clock.Now().millisecond); }
+// When the next pass is due for a caller and sysop who send nothing: the
+// status bar's half minute, the answer's time-out or what CheckTime watches,
+// and every second when the carrier shows only when looked for. Never before
+// `next_second`, the second after the one the pass began in.
+Millis NextPassDue(Session& s, const InputRequest& request, std::int32_t started,
+                   Millis next_second) {
+  std::int64_t ahead = 30 - SecondsToday(s) % 30;
+  if (request.timeout != 0)
+    ahead = std::min<std::int64_t>(
+        ahead, std::abs(std::int64_t{request.timeout}) + 1 - SecondsSince(s, started));
+  ahead = std::min<std::int64_t>(ahead, SecondsUntilTimeCheckDue(s));
+  if (!s.display.LocalMode && s.comm().CarrierOnlyByLooking()) ahead = 0;
+  if (ahead <= 0) return next_second;
+  return std::max(next_second, TicksAfterSeconds(s, ahead));
+}
 
 // Sleeps until the caller sends, the sysop types, or `deadline` (at once when
 // the pass itself took that long, e.g. a re-open of the port).
@@ -192,18 +206,16 @@ void GetInput(Session& s, const InputRequest& request) {
     ShowText(s, request.prompt,
              {.fore = request.promptFore, .back = request.promptBack, .row = request.promptRow,
               .column = request.promptColumn, .markup = 1});
-    bool status_refreshed = false;
+    std::int32_t refreshed_slot = -1;  // the half minute the bar was last redrawn in
 
     for (;;) {
       s.trap.Pass(Module::kGetInput, 1150);
-      const Millis next_second = NextSecond(s.platform.clock);
+      const Millis next_second = TicksAfterSeconds(s, 1);
       CheckTime(s);
       const std::int32_t now = SecondsToday(s);
-      if (now % 30 == 0) {
-        if (!status_refreshed) ShowStatusBar(s);
-        status_refreshed = true;
-      } else {
-        status_refreshed = false;
+      if (now % 30 == 0 && now / 30 != refreshed_slot) {
+        ShowStatusBar(s);
+        refreshed_slot = now / 30;
       }
       std::string remote;
       CheckStopSignals(s);
@@ -232,7 +244,8 @@ void GetInput(Session& s, const InputRequest& request) {
         s.input.InputResult = "-1";
         return;
       }
-      if (remote.empty() && local.empty()) WaitForNextEvent(s, next_second);
+      if (remote.empty() && local.empty())
+        WaitForNextEvent(s, NextPassDue(s, request, started, next_second));
     }
 
     s.trap.Pass(Module::kGetInput, 1190);

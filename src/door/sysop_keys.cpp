@@ -1,5 +1,7 @@
 #include "door/sysop_keys.hpp"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "door/display_files.hpp"
@@ -7,6 +9,7 @@
 #include "door/end_door.hpp"
 #include "door/input_loop.hpp"
 #include "door/time_keeping.hpp"
+#include "dropfiles/level_range.hpp"
 #include "screen/display.hpp"
 #include "screen/primitives.hpp"
 #include "screen/status_bar.hpp"
@@ -29,6 +32,26 @@ bool PcboardFamily(const Session& s) {
 void ShowHelpLineAgain(Session& s) {
   s.display.HelpLineShown = 0;
   ToggleHelpLine(s);
+}
+
+// Gives the caller `minutes` more (fewer when negative), never past the most a
+// drop file can hand back, and never wrapping TimeAdjust round.
+void GiveMinutes(Session& s, int minutes) {
+  ComputeTimeLeft(s);
+  if (minutes > 0)
+    minutes = std::min(minutes, std::max(0, kMostMinutesLeft - MinutesLeftUnclamped(s)));
+  using Limits = std::numeric_limits<std::int16_t>;
+  s.time.TimeAdjust = static_cast<std::int16_t>(
+      std::clamp(s.time.TimeAdjust - minutes, int{Limits::min()}, int{Limits::max()}));
+}
+
+// Moves the level by one within what the drop file can store; a level read
+// from outside that range only moves back towards it.
+void StepLevel(Session& s, int step) {
+  const LevelRange range = StorableLevels(s.caller.DropFileType);
+  std::int32_t& level = s.caller.SecurityLevel;
+  if (step < 0 && level > range.lowest) --level;
+  if (step > 0 && level < range.highest) ++level;
 }
 
 std::string ClockMinutes(const Session& s) { return TimeText(s.platform.clock.Now()).substr(0, 5); }
@@ -126,8 +149,7 @@ void SysopChat(Session& s) {
   ShowText(s, "Sysop CHAT ended at " + ClockMinutes(s),
            {.fore = 15, .row = s.display.CursorRow, .column = s.display.CursorColumn, .newLine = 1});
   // A chat running past midnight still gives back its own length.
-  const int minutes = MinutesSince(s, started);
-  s.time.TimeAdjust = static_cast<std::int16_t>(s.time.TimeAdjust - minutes);
+  GiveMinutes(s, MinutesSince(s, started));
   ShowStatusBar(s);
   s.input.ChatActive = 0;
   s.caller.LocalDisplay = local_display;
@@ -144,19 +166,19 @@ void SysopChat(Session& s) {
 SysopKeyResult ApplySysopKey(Session& s, std::int32_t key_code) {
   switch (key_code) {
     case kUp:
-      s.time.TimeAdjust = static_cast<std::int16_t>(s.time.TimeAdjust - 5);
+      GiveMinutes(s, 5);
       ShowStatusBar(s);
       break;
     case kDown:
-      s.time.TimeAdjust = static_cast<std::int16_t>(s.time.TimeAdjust + 5);
+      GiveMinutes(s, -5);
       ShowStatusBar(s);
       break;
     case kLeft:
-      --s.caller.SecurityLevel;
+      StepLevel(s, -1);
       ShowStatusBar(s);
       break;
     case kRight:
-      ++s.caller.SecurityLevel;
+      StepLevel(s, +1);
       ShowStatusBar(s);
       break;
     case kHome:

@@ -1,5 +1,7 @@
 #include "door/time_keeping.hpp"
 
+#include <algorithm>
+
 #include "door/comm_line.hpp"
 #include "door/end_door.hpp"
 #include "door/input_loop.hpp"
@@ -13,8 +15,18 @@
 namespace tessaly {
 namespace {
 
+// Idle seconds at which the port is re-opened: from each start to 5 seconds on.
+constexpr std::int32_t kReopenWindows[] = {50, 110};
+constexpr std::int32_t kReopenWindowLength = 5;
+
 bool InReopenWindow(std::int32_t idle) {
-  return (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115);
+  for (std::int32_t start : kReopenWindows)
+    if (idle >= start && idle <= start + kReopenWindowLength) return true;
+  return false;
+}
+
+bool ReopensLine(const Session& s) {
+  return s.display.LocalMode == 0 || s.caller.BaudRate != "LOCAL";
 }
 
 // Re-opens the port in a long pause of the caller, as the door always did to
@@ -48,7 +60,7 @@ void CheckTime(Session& s) {
   }
   if (s.caller.TimeLeft >= 2) {
     s.screen.MoveCursor(s.display.CursorRow, s.display.CursorColumn);
-    if (InReopenWindow(idle) && (s.display.LocalMode == 0 || s.caller.BaudRate != "LOCAL")) {
+    if (InReopenWindow(idle) && ReopensLine(s)) {
       s.trap.Pass(Module::kCheckTime, 1207);
       ReopenLine(s);
     }
@@ -59,6 +71,19 @@ void CheckTime(Session& s) {
   ShowText(s, "Sorry, but your time has expired!",
            {.fore = 12, .beep = 1, .newLine = 1, .center = 1});
   EndDoor(s, "Y");
+}
+
+std::int32_t SecondsUntilTimeCheckDue(const Session& s) {
+  if (s.caller.TimeLeft < 2) return 0;  // the time is up: the next pass says so
+  const std::int32_t idle = SecondsSince(s, s.input.LastActivity);
+  const std::int32_t limit = s.time.IdleLimit < 60 ? 300 : s.time.IdleLimit;
+  std::int32_t due = limit + 1 - idle;  // the limit passed
+  if (ReopensLine(s)) {
+    if (InReopenWindow(idle)) return 0;  // a re-open on every pass
+    for (std::int32_t start : kReopenWindows)
+      if (idle < start) due = std::min(due, start - idle);
+  }
+  return std::max(due, 0);
 }
 
 void CheckStopSignals(Session& s) {

@@ -41,6 +41,9 @@ class Comm {
   // For the event wait: a descriptor that becomes readable when a byte (or a
   // hang-up) arrives; -1 when there is none to watch.
   virtual int WaitHandle() const { return -1; }
+  // True when a lost carrier shows only when CarrierLost() looks (a modem's
+  // DCD line), not as a wake-up of WaitHandle(); the door then looks every second.
+  virtual bool CarrierOnlyByLooking() const { return false; }
   // Pushes out anything buffered; the door calls it before every wait.
   virtual void FlushOutput() {}
 

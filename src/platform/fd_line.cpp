@@ -140,6 +140,7 @@ class FdLine final : public Comm {
   void Send(std::string_view bytes) override;
   std::int16_t Reopen(const PortSettings& settings) override;
   int WaitHandle() const override { return line_.in; }
+  bool CarrierOnlyByLooking() const override { return line_.modem_lines; }
   void FlushOutput() override { WriteOut(std::nullopt); }
   int TransferInput() const override { return line_.in; }
   int TransferOutput() const override { return line_.out; }

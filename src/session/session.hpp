@@ -76,6 +76,12 @@ struct TimeState {
   std::int16_t TimeAdjust = 0;      // minutes taken by the sysop, less chat minutes given back
   std::int16_t MinutesInDoor = 0;
   std::int16_t IdleLimit = 0;       // seconds; below 60 counts as 300
+  // The wall clock and the monotonic ticks when the session began. The session
+  // reads its time of day as that wall time advanced by the ticks, so a clock
+  // set back or forward (by hand, NTP, daylight saving) neither ends nor
+  // stretches anything that is counted.
+  Millis StartWall = 0;             // local time as MillisFromCivil
+  Millis StartTicks = 0;
 };
 
 // The line the door was started with and what the configuration file said.
@@ -89,7 +95,10 @@ struct StartState {
 
 class Session {
  public:
-  explicit Session(Platform platform) : platform(platform) {}
+  explicit Session(Platform platform) : platform(platform) {
+    time.StartWall = MillisFromCivil(platform.clock.Now());
+    time.StartTicks = platform.clock.Ticks();
+  }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 

@@ -1,5 +1,7 @@
 #include "session/session_time.hpp"
 
+#include <algorithm>
+
 #include "session/session.hpp"
 
 namespace tessaly {
@@ -8,28 +10,44 @@ namespace {
 constexpr std::int32_t kSecondsPerDay = 86400;
 constexpr int kMinutesPerDay = 1440;
 
-int Wrapped(std::int32_t difference, std::int32_t period) {
-  return static_cast<int>((difference % period + period) % period);
+std::int64_t Wrapped(std::int64_t value, std::int64_t period) {
+  return (value % period + period) % period;
+}
+
+// Integer division rounding towards minus infinity.
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  return (a - Wrapped(a, b)) / b;
 }
 
 }  // namespace
 
+std::int32_t MinutesLeftUnclamped(const Session& s) {
+  return std::int32_t{s.caller.TimeAllowed} - s.time.TimeAdjust - s.time.MinutesInDoor;
+}
+
+Millis SessionMillis(const Session& s) {
+  return s.time.StartWall + (s.platform.clock.Ticks() - s.time.StartTicks);
+}
+
 std::int32_t SecondsToday(const Session& s) {
-  const CivilTime now = s.platform.clock.Now();
-  return now.hour * 3600 + now.minute * 60 + now.second;
+  return static_cast<std::int32_t>(Wrapped(FloorDiv(SessionMillis(s), 1000), kSecondsPerDay));
 }
 
 int MinuteToday(const Session& s) {
-  const CivilTime now = s.platform.clock.Now();
-  return now.hour * 60 + now.minute;
+  return static_cast<int>(Wrapped(FloorDiv(SessionMillis(s), 60'000), kMinutesPerDay));
 }
 
 std::int32_t SecondsSince(const Session& s, std::int32_t earlier) {
-  return Wrapped(SecondsToday(s) - earlier, kSecondsPerDay);
+  return static_cast<std::int32_t>(Wrapped(SecondsToday(s) - earlier, kSecondsPerDay));
 }
 
 int MinutesSince(const Session& s, int earlier) {
-  return Wrapped(MinuteToday(s) - earlier, kMinutesPerDay);
+  return static_cast<int>(Wrapped(MinuteToday(s) - earlier, kMinutesPerDay));
+}
+
+Millis TicksAfterSeconds(const Session& s, std::int64_t seconds) {
+  const Millis second_start = (FloorDiv(SessionMillis(s), 1000) + seconds) * 1000;
+  return s.time.StartTicks + (second_start - s.time.StartWall);
 }
 
 void ComputeTimeLeft(Session& s) {
@@ -39,8 +57,8 @@ void ComputeTimeLeft(Session& s) {
   int used = now - s.caller.LogonMinute;
   if (used < 0) used += 1440;
   s.caller.MinutesUsed = static_cast<std::int16_t>(used);
-  const int left = s.caller.TimeAllowed - s.time.TimeAdjust - s.time.MinutesInDoor;
-  s.caller.TimeLeft = static_cast<std::int16_t>(left > 0 ? left : 0);
+  const std::int32_t left = MinutesLeftUnclamped(s);
+  s.caller.TimeLeft = static_cast<std::int16_t>(std::clamp(left, 0, kMostMinutesLeft));
 }
 
 }  // namespace tessaly

@@ -482,3 +482,26 @@ def test_local_on_the_command_line_touches_no_drop_file(door_dir, tmux, words):
     assert status.startswith("1 (LOCAL) SysOp ")
     assert snapshot(bbs) == laid
     assert (door_dir / "door.cfg").read_bytes() == config
+
+
+def test_the_level_keys_stop_where_the_users_file_byte_ends(door_dir, tmux):
+    """A PCBoard caller at level 255: Right arrows leave the level alone, so the
+    write-back of PCBOARD.SYS and the users record still happens."""
+    bbs = door_dir / "bbs"
+    users = bytearray(pcb_users_file())
+    users[400 + 107] = 255  # JOHN EXAMPLE, the second record
+    lay_out(bbs, {**PCBOARD_FILES, "main/USERS": bytes(users)}, datetime.datetime.now())
+    configure(door_dir, bbs / "node1/PCBOARD.SYS")
+
+    pcbdat = shlex.quote(str(bbs / "main/PCBOARD.DAT"))
+    pane = tmux(f"PCBDAT={pcbdat} {shlex.quote(str(BINARY))} door.cfg", door_dir)
+    pane.wait_for("Press (ENTER) to Continue")
+    pane.send("Enter")
+    pane.wait_for("Press 1 to 5")
+    pane.send("Right")
+    pane.send("Right")
+    pane.send("5")
+    assert pane.dead_status() == 0
+    assert not (door_dir / "TESSALY.ERR").exists(), (door_dir / "TESSALY.ERR").read_text()
+    assert (bbs / "node1/PCBOARD.SYS").stat().st_mtime_ns != LONG_AGO
+    assert (bbs / "main/USERS").read_bytes()[400 + 107] == 255

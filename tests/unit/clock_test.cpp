@@ -90,6 +90,21 @@ TEST(ClockVirtual, StartsAdvancesAndJumps) {
   EXPECT_EQ(clock.Now(), At(1997, 1, 2, 0, 0, 0));
 }
 
+TEST(ClockVirtual, WallStepsLeaveTheTicksAlone) {
+  VirtualClock clock;
+  clock.StepWall(-1000, 2000);
+  clock.StepWall(3600 * 1000LL, 5000);
+  clock.Advance(1999);
+  EXPECT_EQ(clock.Now(), At(1996, 12, 10, 10, 5, 1, 999));
+  clock.Advance(1);
+  EXPECT_EQ(clock.Now(), At(1996, 12, 10, 10, 5, 1));  // set back a second
+  EXPECT_EQ(clock.Ticks(), 2000);
+  clock.Set(At(1996, 12, 10, 10, 5, 30));
+  clock.AdvanceTo(5000);
+  EXPECT_EQ(clock.Now(), At(1996, 12, 10, 11, 5, 33));  // then forward an hour
+  EXPECT_EQ(clock.Ticks(), 5000);
+}
+
 TEST(ClockSystem, TicksDoNotGoBackAndNowIsAValidTime) {
   SystemClock clock;
   const Millis before = clock.Ticks();

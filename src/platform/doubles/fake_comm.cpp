@@ -10,7 +10,8 @@ void FakeComm::Receive(const std::string& bytes, std::optional<Millis> at) {
 std::optional<Millis> FakeComm::NextEventAt() const {
   std::optional<Millis> next;
   if (!incoming_.empty()) next = incoming_.front().first;
-  if (carrier_lost_at_ && (!next || *carrier_lost_at_ < *next)) next = carrier_lost_at_;
+  if (carrier_lost_at_ && !carrier_only_by_looking_ && (!next || *carrier_lost_at_ < *next))
+    next = carrier_lost_at_;
   return next;
 }
 

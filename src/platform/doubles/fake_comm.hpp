@@ -53,6 +53,9 @@ class FakeComm final : public Comm {
   bool CarrierLost() override;
   void Send(std::string_view bytes) override;
   int WaitHandle() const override { return open_ ? kLineHandle : -1; }
+  // A line like a modem's: its carrier loss wakes no wait, only CarrierLost() sees it.
+  void set_carrier_only_by_looking(bool only) { carrier_only_by_looking_ = only; }
+  bool CarrierOnlyByLooking() const override { return carrier_only_by_looking_; }
 
   static constexpr int kLineHandle = 1000;
 
@@ -70,6 +73,7 @@ class FakeComm final : public Comm {
   std::int16_t fossil_answer_ = 6484;
   int transfer_in_ = -1;
   int transfer_out_ = -1;
+  bool carrier_only_by_looking_ = false;
 };
 
 }  // namespace tessaly

@@ -4,8 +4,15 @@ namespace tessaly {
 
 VirtualClock::VirtualClock(const CivilTime& start) : wall_at_tick_zero_(MillisFromCivil(start)) {}
 
+Millis VirtualClock::StepsTaken() const {
+  Millis total = 0;
+  for (const Step& step : steps_)
+    if (step.at <= ticks_) total += step.delta;
+  return total;
+}
+
 CivilTime VirtualClock::Now() const {
-  return CivilFromMillis(wall_at_tick_zero_ + ticks_);
+  return CivilFromMillis(wall_at_tick_zero_ + ticks_ + StepsTaken());
 }
 
 void VirtualClock::Advance(Millis ms) {
@@ -17,7 +24,11 @@ void VirtualClock::AdvanceTo(Millis ticks) {
 }
 
 void VirtualClock::Set(const CivilTime& now) {
-  wall_at_tick_zero_ = MillisFromCivil(now) - ticks_;
+  wall_at_tick_zero_ = MillisFromCivil(now) - ticks_ - StepsTaken();
+}
+
+void VirtualClock::StepWall(Millis delta, Millis at) {
+  steps_.push_back(Step{delta, at});
 }
 
 }  // namespace tessaly

@@ -2,6 +2,8 @@
 // A clock for tests: time moves only when the test (or a Sleep) moves it, so
 // a five-minute idle limit is tested in no time at all.
 
+#include <vector>
+
 #include "platform/clock.hpp"
 
 namespace tessaly {
@@ -22,10 +24,19 @@ class VirtualClock final : public Clock {
   void AdvanceTo(Millis ticks);
   // Jumps the wall clock (a new day, a sysop setting the clock); ticks stay monotonic.
   void Set(const CivilTime& now);
+  // Steps the wall clock by `delta` (back when negative) once the ticks reach
+  // `at`, as NTP or a daylight-saving change would; the ticks go on unchanged.
+  void StepWall(Millis delta, Millis at);
 
  private:
   Millis wall_at_tick_zero_;  // local time, as milliseconds, when ticks_ was 0
   Millis ticks_ = 0;
+  Millis StepsTaken() const;  // the wall steps whose moment has come
+  struct Step {
+    Millis delta;
+    Millis at;
+  };
+  std::vector<Step> steps_;
 };
 
 }  // namespace tessaly

@@ -11,9 +11,11 @@ void VirtualWaiter::WaitUntil(Millis deadline, int line_handle, int key_handle) 
     if (auto at = comm_.NextEventAt()) next = std::min(next, *at);
   if (key_handle == FakeTerminal::kKeyHandle)
     if (auto at = terminal_.NextEventAt()) next = std::min(next, *at);
-  if (next <= clock_.Ticks()) return;
-  if (next > limit_) throw VirtualTimeExhausted();
-  clock_.AdvanceTo(next);
+  if (next > clock_.Ticks()) {
+    if (next > limit_) throw VirtualTimeExhausted();
+    clock_.AdvanceTo(next);
+  }
+  wakes_.push_back(clock_.Ticks());
 }
 
 }  // namespace tessaly

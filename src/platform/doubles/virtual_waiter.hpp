@@ -3,6 +3,8 @@
 // key, or to the deadline, at once. A wait that would run past the test's
 // limit throws instead of hanging the test.
 
+#include <vector>
+
 #include "platform/doubles/fake_comm.hpp"
 #include "platform/doubles/fake_terminal.hpp"
 #include "platform/doubles/virtual_clock.hpp"
@@ -26,6 +28,8 @@ class VirtualWaiter final : public EventWaiter {
   // Waits never go past this tick (default: two days of virtual time).
   void set_limit(Millis limit) { limit_ = limit; }
   int waits() const { return waits_; }
+  // The tick each wait ended at, in order.
+  const std::vector<Millis>& wakes() const { return wakes_; }
 
   void WaitUntil(Millis deadline, int line_handle, int key_handle) override;
 
@@ -35,6 +39,7 @@ class VirtualWaiter final : public EventWaiter {
   FakeTerminal& terminal_;
   Millis limit_ = 2 * 24 * 3600 * 1000LL;
   int waits_ = 0;
+  std::vector<Millis> wakes_;
 };
 
 }  // namespace tessaly
