@@ -6,8 +6,6 @@
 
 #include "cards/attachment_name.hpp"
 #include "cards/card_file.hpp"
-#include "cards/exchange_files.hpp"
-#include "platform/dos_names.hpp"
 #include "platform/numbers.hpp"
 #include "platform/platform_error.hpp"
 #include "platform/record_file.hpp"
@@ -17,20 +15,11 @@ namespace {
 
 using tessaly::FileSystem;
 
-// The card directory's own files are never taken for an attachment.
-bool IsCardDirectoryFile(std::string_view name) {
-  for (const char* own :
-       {kCardFileName, kVisitFileName, kExchangeCardFileName, kDeletionCopyName}) {
-    if (tessaly::EqualsIgnoringCase(name, own)) return true;
-  }
-  return false;
-}
-
 // Removes the file a deleted card had attached. Like DEL, a file that is not
 // there, or cannot be removed, is no failure of the deletion.
 std::string RemoveAttachment(FileSystem& fs, const std::string& field) {
   const std::optional<std::string> name = AttachmentFileName(field);
-  if (!name || IsCardDirectoryFile(*name) || !fs.Exists(*name)) return {};
+  if (!name || !fs.Exists(*name)) return {};
   try {
     fs.Remove(*name);
   } catch (const tessaly::PlatformError&) {
