@@ -42,7 +42,9 @@ DeletionResult DeleteCardRecord(FileSystem& fs, std::int64_t n) {
   CardFile cards(fs, kCardFileName);
   // Held until the copy has replaced card.dat: no card is appended to the
   // old file while it is being copied.
-  FileLock lock(cards.file());
+  // And taken on the card.dat of that moment: copying a file another deletion
+  // has replaced meanwhile would bring its deleted card back.
+  const std::unique_ptr<FileLock> lock = cards.LockCurrent();
   const std::int64_t count = cards.Count();
   if (count == 0) return {DeletionOutcome::kNoCards, {}};
   if (n < 1 || n > count) return {DeletionOutcome::kNoSuchRecord, {}};

@@ -115,6 +115,20 @@ TEST_F(CardDeletionTest, OnlyANameOfTheUploadFormIsRemoved) {
   EXPECT_FALSE(files.Exists("14050906.ccc"));
 }
 
+// Two sysops delete at once: the second waits for the lock while the first
+// renames its copy over card.dat, then must work on that copy.
+TEST_F(CardDeletionTest, ADeletionThatWaitedForTheLockWorksOnTheCurrentFile) {
+  files.SetFile("card.dat", CardBytes("Ann", "14050906.CCC") + CardBytes("Bob") + CardBytes("Cy"));
+  files.SetFile("14050906.CCC", "Ann's file");
+  files.BeforeNextLock([&] {
+    ASSERT_EQ(DeleteCardRecord(files, 1).removed_attachment, "14050906.CCC");
+    AppendCard(files, DecodeCardRecord(CardBytes("Di")));  // a node saves a card meanwhile
+  });
+  EXPECT_EQ(DeleteCardRecord(files, 2).outcome, DeletionOutcome::kDeleted);
+  EXPECT_EQ(files.FileBytes("card.dat"), CardBytes("Bob") + CardBytes("Di"));
+  EXPECT_EQ(files.Names(), std::vector<std::string>{"card.dat"});
+}
+
 TEST_F(CardDeletionTest, ALeftoverCopyFromAnInterruptedRunLeaksNothing) {
   files.SetFile("card.$$$", CardBytes("Old1") + CardBytes("Old2") + CardBytes("Old3"));
   files.SetFile("card.dat", CardBytes("Ann") + CardBytes("Bob"));
