@@ -17,6 +17,7 @@ class File {
   virtual std::int64_t Size() = 0;
   // Reads up to out.size() bytes at offset; returns how many were there.
   virtual std::size_t ReadAt(std::int64_t offset, std::span<std::uint8_t> out) = 0;
+  // A write or append that fails (a full disk) leaves the file as it was.
   virtual void WriteAt(std::int64_t offset, std::span<const std::uint8_t> data) = 0;
   // Writes at the end of the file in one write.
   virtual void Append(std::span<const std::uint8_t> data) = 0;

@@ -3,13 +3,16 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
@@ -366,6 +369,58 @@ TEST(PosixFiles, FailuresNameTheFile) {
   } catch (const PlatformError& error) {
     EXPECT_EQ(error.errnum(), ENOENT);
     EXPECT_EQ(error.path(), world.Path("none/card.dat"));
+  }
+}
+
+// Files may grow no further than `bytes` while it lives: a write crossing
+// the limit is cut short and the next fails with EFBIG, as on a disk that fills.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    old_signal_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    ::signal(SIGXFSZ, old_signal_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  sighandler_t old_signal_ = SIG_DFL;
+};
+
+TEST(PosixFiles, AWriteThatFailsPartWayLeavesTheFileAsItWas) {
+  const std::string old = std::string(3 * 288, 'a') + std::string(100, 't');  // 3 cards and a tail
+  const std::string record(288, 'n');
+  const struct {
+    const char* case_name;
+    std::function<void(File&)> write;
+    std::string written;  // the file once there is room
+  } cases[] = {
+      {"append", [&](File& f) { f.Append(Bytes(record)); }, old + record},
+      {"record over the tail", [&](File& f) { f.WriteAt(3 * 288, Bytes(record)); },
+       old.substr(0, 3 * 288) + record},
+      {"record after the tail", [&](File& f) { f.WriteAt(4 * 288, Bytes(record)); },
+       old + std::string(188, '\0') + record},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.case_name);
+    PosixWorld world;
+    world.Put("card.dat", old);
+    std::unique_ptr<File> file = world.fs().Open(world.Path("card.dat"), OpenMode::kReadWrite);
+    {
+      FileSizeLimit full(old.size() + 100);
+      EXPECT_EQ(ErrnoOf([&] { c.write(*file); }), EFBIG);
+    }
+    EXPECT_EQ(world.Stored("card.dat"), old);
+    c.write(*file);  // with room again it is written whole
+    EXPECT_EQ(world.Stored("card.dat"), c.written);
   }
 }
 
