@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -137,6 +138,12 @@ class PosixFile final : public File {
     throw PlatformError(failure, "append", path_);
   }
 
+  void SetLength(std::int64_t length) override {
+    while (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+      if (errno != EINTR) ThrowErrno("truncate", path_);
+    }
+  }
+
   void Flush() override {
     if (::fsync(fd_) != 0) ThrowErrno("flush", path_);
   }
@@ -267,6 +274,35 @@ void PosixFileSystem::Rename(const std::string& from, const std::string& to) {
     }
   }
   if (::rename(source->c_str(), target.c_str()) != 0) ThrowErrno("rename", *source);
+}
+
+namespace {
+
+bool InMyGroups(gid_t group) {
+  if (group == ::getegid()) return true;
+  const int count = ::getgroups(0, nullptr);
+  if (count <= 0) return false;
+  std::vector<gid_t> groups(static_cast<std::size_t>(count));
+  const int got = ::getgroups(count, groups.data());
+  return got > 0 && std::find(groups.begin(), groups.begin() + got, group) != groups.begin() + got;
+}
+
+}  // namespace
+
+ReplaceTarget PosixFileSystem::WhereToReplace(const std::string& path) {
+  ReplaceTarget target{Find(path).value_or(path), false};
+  // A link the BBS set up stays a link: the file it leads to gets the contents.
+  if (char* real = ::realpath(target.path.c_str(), nullptr)) {
+    target.path = real;
+    std::free(real);
+  }
+  struct stat st;
+  if (::stat(target.path.c_str(), &st) != 0) return target;  // a new file
+  const std::string folder = SplitPath(target.path).folder;
+  target.in_place =
+      st.st_nlink > 1 || st.st_uid != ::geteuid() || !InMyGroups(st.st_gid) ||
+      ::faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0;
+  return target;
 }
 
 }  // namespace tessaly

@@ -89,6 +89,12 @@ class MemoryFile final : public File {
     bytes_->append(reinterpret_cast<const char*>(data.data()), data.size());
   }
 
+  void SetLength(std::int64_t length) override {
+    CheckWrite("truncate");
+    if (length < 0) throw PlatformError(EINVAL, "truncate", path_);
+    bytes_->resize(static_cast<std::size_t>(length), '\0');
+  }
+
   void Flush() override {}
   void Lock() override {
     if (*before_next_lock_) {
@@ -190,6 +196,10 @@ void MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
   std::shared_ptr<std::string> bytes = files_[*source];
   files_.erase(*source);
   files_[target] = std::move(bytes);
+}
+
+ReplaceTarget MemoryFileSystem::WhereToReplace(const std::string& path) {
+  return ReplaceTarget{Find(path).value_or(path), false};
 }
 
 void MemoryFileSystem::SetFile(const std::string& path, std::string_view bytes) {

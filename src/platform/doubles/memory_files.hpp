@@ -22,6 +22,8 @@ class MemoryFileSystem final : public FileSystem {
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override;
   void Remove(const std::string& path) override;
   void Rename(const std::string& from, const std::string& to) override;
+  // No links, owners or folder rights here: always by rename.
+  ReplaceTarget WhereToReplace(const std::string& path) override;
 
   // Puts a file under exactly this name, replacing what was there.
   void SetFile(const std::string& path, std::string_view bytes);
