@@ -6,6 +6,7 @@
 
 #include "cards/attachment_name.hpp"
 #include "cards/card_file.hpp"
+#include "platform/dos_names.hpp"
 #include "platform/numbers.hpp"
 #include "platform/platform_error.hpp"
 #include "platform/record_file.hpp"
@@ -50,8 +51,12 @@ DeletionResult DeleteCardRecord(FileSystem& fs, std::int64_t n) {
   if (n < 1 || n > count) return {DeletionOutcome::kNoSuchRecord, {}};
 
   std::string deleted_attachment;
+  // Through a symbolic link the file it leads to is replaced, and the link stays.
+  const std::string target = fs.WhereToReplace(kCardFileName).path;
+  const std::string copy_path =
+      tessaly::JoinPath(tessaly::SplitPath(target).folder, kDeletionCopyName);
   try {
-    std::unique_ptr<tessaly::File> copy = fs.Open(kDeletionCopyName, tessaly::OpenMode::kReplace);
+    std::unique_ptr<tessaly::File> copy = fs.Open(copy_path, tessaly::OpenMode::kReplace);
     tessaly::RecordFile kept(*copy, kCardRecordLength);
     std::int64_t written = 0;
     for (std::int64_t i = 1; i <= count; ++i) {
@@ -64,10 +69,10 @@ DeletionResult DeleteCardRecord(FileSystem& fs, std::int64_t n) {
     }
     copy->Flush();
     copy.reset();
-    fs.Rename(kDeletionCopyName, kCardFileName);
+    fs.Rename(copy_path, target);
   } catch (...) {
     try {
-      if (fs.Exists(kDeletionCopyName)) fs.Remove(kDeletionCopyName);
+      if (fs.Exists(copy_path)) fs.Remove(copy_path);
     } catch (...) {
       // The first failure is the one worth reporting.
     }

@@ -195,6 +195,24 @@ def test_a_deletion_killed_at_any_moment_leaves_the_old_or_the_new_file(tmp_path
     assert sum(outcomes.values()) == 20
 
 
+def test_a_deletion_through_a_symbolic_link_keeps_the_link(tmp_path, terminals):
+    shared = tmp_path / "shared"
+    shared.mkdir()
+    cards = [card(f"Card {n}", 2450000 + n) for n in range(1, 4)]
+    (shared / "card.dat").write_bytes(b"".join(cards))
+    door = tmp_path / "door"
+    door.mkdir()
+    (door / "card.dat").symlink_to(shared / "card.dat")
+
+    terminal = start_deletion(terminals, door, 2)
+    terminal.wait_until(lambda text: "Number of Record" not in text and "[2] Quit" in text,
+                        "the menu after the deletion")
+
+    assert (door / "card.dat").is_symlink()
+    assert (shared / "card.dat").read_bytes() == cards[0] + cards[2]
+    assert sorted(p.name for p in shared.iterdir()) == ["card.dat"]
+
+
 # --- A disk that fills ---------------------------------------------------------------------------
 
 @pytest.fixture
