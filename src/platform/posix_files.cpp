@@ -104,7 +104,7 @@ class PosixFile final : public File {
       }
       if (n < 0 && errno == EINTR) continue;
       const int failure = n < 0 ? errno : ENOSPC;
-      PutBack(offset, covered, old_size);
+      if (done > 0) PutBack(offset, covered, old_size);
       throw PlatformError(failure, "write", path_);
     }
   }
