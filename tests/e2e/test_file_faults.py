@@ -28,12 +28,12 @@ def crlf(lines):
     return "".join(line + "\r\n" for line in lines).encode("cp437")
 
 
-def card(name, entered_on):
+def card(name, entered_on, attachment="NONE"):
     """A card record as the demo tools would write it."""
     record = bytearray(b" " * RECORD)
     struct.pack_into("<4h", record, 0, 9, 1, 15, 3)
     record[8:8 + len(name)] = name.encode("cp437")
-    record[268:280] = b"NONE".ljust(12)
+    record[268:280] = attachment.encode("cp437").ljust(12)
     struct.pack_into("<d", record, 280, float(entered_on))
     return bytes(record)
 
@@ -211,6 +211,24 @@ def test_a_deletion_through_a_symbolic_link_keeps_the_link(tmp_path, terminals):
     assert (door / "card.dat").is_symlink()
     assert (shared / "card.dat").read_bytes() == cards[0] + cards[2]
     assert sorted(p.name for p in shared.iterdir()) == ["card.dat"]
+
+
+def test_a_deleted_cards_attachment_goes_only_when_the_door_named_it(tmp_path, terminals):
+    for name in ("door.cfg", "DOOR.SYS", "zdown.bat", "14050906.ccc"):
+        (tmp_path / name).write_bytes(b"kept")
+    cards = [card("Ann", 2450001, "door.cfg"), card("Bob", 2450002, "DOOR.SYS"),
+             card("Cy", 2450003, "zdown.bat"), card("Di", 2450004, "14050906.ccc")]
+    (tmp_path / "card.dat").write_bytes(b"".join(cards))
+
+    for number in (1, 1, 1, 1):
+        terminal = start_deletion(terminals, tmp_path, number)
+        terminal.wait_until(lambda text: "Number of Record" not in text and "[2] Quit" in text,
+                            "the menu after the deletion")
+        terminal.kill()
+
+    assert (tmp_path / "card.dat").read_bytes() == b""
+    assert sorted(p.name for p in tmp_path.iterdir()) == \
+        ["DOOR.SYS", "card.dat", "door.cfg", "zdown.bat"]
 
 
 # --- A disk that fills ---------------------------------------------------------------------------
