@@ -192,6 +192,7 @@ def test_a_deletion_killed_at_any_moment_leaves_the_old_or_the_new_file(tmp_path
             assert data == old[:(number - 1) * RECORD] + old[number * RECORD:], \
                 f"card.dat is {len(data)} bytes after a kill while deleting {number}"
             outcomes["new"] += 1
+    print("kills leaving the old and the new file:", outcomes)
     assert sum(outcomes.values()) == 20
 
 
