@@ -1,9 +1,15 @@
 #include "cards/attachment_name.hpp"
 
-#include "cards/card_record.hpp"
+#include "platform/dos_names.hpp"
 #include "platform/text.hpp"
 
 namespace nexal {
+namespace {
+
+constexpr std::string_view kAttachmentExtension = ".CCC";
+constexpr std::size_t kAttachmentDigits = 8;
+
+}  // namespace
 
 bool IsPlainFileName(std::string_view name) {
   if (name.empty() || name.size() > kLongestFileName || name.front() == '.') return false;
@@ -15,14 +21,34 @@ bool IsPlainFileName(std::string_view name) {
   return true;
 }
 
+bool IsAttachmentName(std::string_view name) {
+  if (name.size() != kAttachmentDigits + kAttachmentExtension.size()) return false;
+  for (std::size_t i = 0; i < kAttachmentDigits; ++i) {
+    if (name[i] < '0' || name[i] > '9') return false;
+  }
+  return tessaly::EqualsIgnoringCase(name.substr(kAttachmentDigits), kAttachmentExtension);
+}
+
 std::optional<std::string> AttachmentFileName(std::string_view field) {
   std::string name = tessaly::Trim(field);
-  if (tessaly::Upper(name) == kNoAttachment || !IsPlainFileName(name)) return std::nullopt;
+  if (!IsAttachmentName(name)) return std::nullopt;
   return name;
 }
 
 std::string NewAttachmentName(const tessaly::CivilTime& now) {
-  return tessaly::ClockFileName(now, ".CCC");
+  return tessaly::ClockFileName(now, std::string(kAttachmentExtension));
+}
+
+std::optional<std::string> FreeAttachmentName(tessaly::FileSystem& fs,
+                                              const tessaly::CivilTime& now) {
+  // A day of seconds tries every time of day once.
+  constexpr int kSecondsPerDay = 86'400;
+  tessaly::Millis at = tessaly::MillisFromCivil(now);
+  for (int step = 0; step < kSecondsPerDay; ++step, at += 1000) {
+    std::string name = NewAttachmentName(tessaly::CivilFromMillis(at));
+    if (!fs.Exists(name)) return name;
+  }
+  return std::nullopt;
 }
 
 }  // namespace nexal

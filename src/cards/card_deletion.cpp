@@ -6,7 +6,6 @@
 
 #include "cards/attachment_name.hpp"
 #include "cards/card_file.hpp"
-#include "cards/exchange_files.hpp"
 #include "platform/dos_names.hpp"
 #include "platform/numbers.hpp"
 #include "platform/platform_error.hpp"
@@ -17,20 +16,11 @@ namespace {
 
 using tessaly::FileSystem;
 
-// The card directory's own files are never taken for an attachment.
-bool IsCardDirectoryFile(std::string_view name) {
-  for (const char* own :
-       {kCardFileName, kVisitFileName, kExchangeCardFileName, kDeletionCopyName}) {
-    if (tessaly::EqualsIgnoringCase(name, own)) return true;
-  }
-  return false;
-}
-
 // Removes the file a deleted card had attached. Like DEL, a file that is not
 // there, or cannot be removed, is no failure of the deletion.
 std::string RemoveAttachment(FileSystem& fs, const std::string& field) {
   const std::optional<std::string> name = AttachmentFileName(field);
-  if (!name || IsCardDirectoryFile(*name) || !fs.Exists(*name)) return {};
+  if (!name || !fs.Exists(*name)) return {};
   try {
     fs.Remove(*name);
   } catch (const tessaly::PlatformError&) {
@@ -54,14 +44,20 @@ DeletionResult DeleteCardRecord(FileSystem& fs, std::int64_t n,
   CardFile cards(fs, kCardFileName);
   // Held until the copy has replaced card.dat: no card is appended to the
   // old file while it is being copied.
-  FileLock lock(cards.file());
+  // And taken on the card.dat of that moment: copying a file another deletion
+  // has replaced meanwhile would bring its deleted card back.
+  const std::unique_ptr<FileLock> lock = cards.LockCurrent();
   const std::int64_t count = cards.Count();
   if (count == 0) return {DeletionOutcome::kNoCards, {}};
   if (n < 1 || n > count) return {DeletionOutcome::kNoSuchRecord, {}};
 
   std::string deleted_attachment;
+  // Through a symbolic link the file it leads to is replaced, and the link stays.
+  const std::string target = fs.WhereToReplace(kCardFileName).path;
+  const std::string copy_path =
+      tessaly::JoinPath(tessaly::SplitPath(target).folder, kDeletionCopyName);
   try {
-    std::unique_ptr<tessaly::File> copy = fs.Open(kDeletionCopyName, tessaly::OpenMode::kReplace);
+    std::unique_ptr<tessaly::File> copy = fs.Open(copy_path, tessaly::OpenMode::kReplace);
     tessaly::RecordFile kept(*copy, kCardRecordLength);
     std::int64_t written = 0;
     for (std::int64_t i = 1; i <= count; ++i) {
@@ -75,10 +71,10 @@ DeletionResult DeleteCardRecord(FileSystem& fs, std::int64_t n,
     }
     copy->Flush();
     copy.reset();
-    fs.Rename(kDeletionCopyName, kCardFileName);
+    fs.Rename(copy_path, target);
   } catch (...) {
     try {
-      if (fs.Exists(kDeletionCopyName)) fs.Remove(kDeletionCopyName);
+      if (fs.Exists(copy_path)) fs.Remove(copy_path);
     } catch (...) {
       // The first failure is the one worth reporting.
     }

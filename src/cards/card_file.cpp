@@ -60,20 +60,22 @@ bool CardFile::AtEnd() const {
   return records_ && records_->AtEnd();
 }
 
-std::int64_t CardFile::Append(const CardRecord& card) {
+std::unique_ptr<FileLock> CardFile::LockCurrent() {
   for (;;) {
-    {
-      FileLock lock(file());
-      // A deletion may have renamed a fresh copy over the file while this
-      // node waited for the lock: the card must go into that one.
-      if (!file().Replaced()) {
-        const std::int64_t number = Count() + 1;
-        records_->Write(number, EncodeCardRecord(card));
-        return number;
-      }
-    }
+    auto lock = std::make_unique<FileLock>(file());
+    if (!file().Replaced()) return lock;
+    lock.reset();
     Open();
   }
+}
+
+std::int64_t CardFile::Append(const CardRecord& card) {
+  // A deletion may have renamed a fresh copy over the file while this node
+  // waited for the lock: the card must go into that one.
+  const std::unique_ptr<FileLock> lock = LockCurrent();
+  const std::int64_t number = Count() + 1;
+  records_->Write(number, EncodeCardRecord(card));
+  return number;
 }
 
 void CardFile::Close() {

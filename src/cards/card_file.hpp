@@ -52,6 +52,10 @@ class CardFile {
   std::string ReadBytes(std::int64_t n);
   // True when the last read did not fill a whole record; false before any read.
   bool AtEnd() const;
+  // Takes the file's lock, held as long as the returned object lives, on the
+  // file that bears the name once it is granted: while this node waited,
+  // another may have renamed a fresh copy over it (then that one is opened).
+  std::unique_ptr<FileLock> LockCurrent();
   // Writes the card as record Count() + 1, counted and written under the
   // file's lock (into the file that bears the name by then); returns that number.
   std::int64_t Append(const CardRecord& card);

@@ -1,5 +1,6 @@
 #include "cards/upload.hpp"
 
+#include <optional>
 #include <string>
 
 #include "cards/attachment_name.hpp"
@@ -20,16 +21,18 @@ using tessaly::Session;
 void UploadAttachment(Session& s, CardState& cards) {
   const std::string none = tessaly::FixedField(kNoAttachment, kAttachmentWidth);
   tessaly::ClearScreen(s, 0);
-  const std::string name = NewAttachmentName(s.platform.clock.Now());
+  // Never the name of a file already there: it belongs to another card.
+  const std::optional<std::string> name =
+      FreeAttachmentName(s.platform.files, s.platform.clock.Now());
   const std::string reply = AskProtocol(s);
-  if (reply == "A") {
+  if (reply == "A" || !name) {
     cards.Card.Attachment = none;
     return;
   }
   // Any other reply runs a script only when it names a protocol.
-  RunProtocolScript(s, reply, Transfer::kUpload, name);
+  RunProtocolScript(s, reply, Transfer::kUpload, *name);
   // The script's exit status says nothing: only the file that arrived counts.
-  cards.Card.Attachment = s.platform.files.Exists(name) ? name : none;
+  cards.Card.Attachment = s.platform.files.Exists(*name) ? *name : none;
   tessaly::LineFeed(s, 1);
 }
 

@@ -39,6 +39,12 @@ std::vector<std::string> ReadLines(Session& s, const std::string& path, std::siz
   return ReadLeadingLines(s.platform.files, path, count);
 }
 
+// Every line of a text drop file, kept for its writer.
+const std::vector<std::string>& ReadDropFileLines(Session& s, const std::string& path) {
+  s.caller.DropFileLines = ReadLines(s, path, kEveryLine);
+  return s.caller.DropFileLines;
+}
+
 // Record 1 of a file of `length`-byte records; a shorter file is input past its end.
 std::string ReadFirstRecord(Session& s, const std::string& path, std::size_t length) {
   std::unique_ptr<File> file = s.platform.files.Open(path, OpenMode::kRead);
@@ -160,7 +166,7 @@ void ReadDoorSys(Session& s, const std::string& path) {
   RunReader(s, [&](ReaderContext& ctx) {
     s.caller.DropFileType = kDoorSys;
     CheckDropFile(s, path, kDoorSysTag);
-    ParseDoorSys(ReadLines(s, path, kDoorSysLines), ctx, s.caller);
+    ParseDoorSys(ReadDropFileLines(s, path), ctx, s.caller);
   });
 }
 
@@ -169,7 +175,7 @@ void ReadUserInfo(Session& s) {
     CallerInfo& c = s.caller;
     c.DropFileType = kUserInfoDat;
     CheckDropFile(s, c.DropFilePath, kUserInfoTag);
-    ParseUserInfo(ReadLines(s, c.DropFilePath, kUserInfoLines), c);
+    ParseUserInfo(ReadDropFileLines(s, c.DropFilePath), c);
   });
 }
 
@@ -178,7 +184,7 @@ void ReadCallInfo(Session& s) {
     CallerInfo& c = s.caller;
     c.DropFileType = kCallInfoBbs;
     CheckDropFile(s, c.DropFilePath, kCallInfoTag);
-    ParseCallInfo(ReadLines(s, c.DropFilePath, kCallInfoLines), ctx, c);
+    ParseCallInfo(ReadDropFileLines(s, c.DropFilePath), ctx, c);
   });
 }
 
@@ -187,7 +193,7 @@ void ReadSfDoors(Session& s) {
     CallerInfo& c = s.caller;
     c.DropFileType = kSfDoorsDat;
     CheckDropFile(s, c.DropFilePath, kSfDoorsTag);
-    ParseSfDoors(ReadLines(s, c.DropFilePath, kSfDoorsLines), ctx, c);
+    ParseSfDoors(ReadDropFileLines(s, c.DropFilePath), ctx, c);
   });
 }
 
@@ -196,7 +202,7 @@ void ReadDorInfo(Session& s) {
     CallerInfo& c = s.caller;
     c.DropFileType = kDorInfoDef;
     CheckDropFile(s, c.DropFilePath, kDorInfoTag);
-    ParseDorInfo(ReadLines(s, c.DropFilePath, kDorInfoLines), c.DropFilePath, ctx, c);
+    ParseDorInfo(ReadDropFileLines(s, c.DropFilePath), c.DropFilePath, ctx, c);
   });
 }
 
@@ -205,7 +211,7 @@ void ReadTriBbs(Session& s) {
     CallerInfo& c = s.caller;
     c.DropFileType = kTriBbsSys;
     CheckDropFile(s, c.DropFilePath, kTriBbsTag);
-    ParseTriBbs(ReadLines(s, c.DropFilePath, kTriBbsLines), ctx, c);
+    ParseTriBbs(ReadDropFileLines(s, c.DropFilePath), ctx, c);
   });
 }
 

@@ -41,7 +41,8 @@ void RunWriter(Session& s, std::int16_t checkpoint, Body&& body) {
 }
 
 void WriteLines(Session& s, const std::vector<std::string>& lines) {
-  WriteTextLines(s.platform.files, s.caller.DropFilePath, lines);
+  WriteTextLines(s.platform.files, s.caller.DropFilePath,
+                 KeepLinesAsRead(lines, s.caller.DropFileLines));
 }
 
 // One record written in place with one write, and flushed.

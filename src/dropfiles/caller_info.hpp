@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace tessaly {
 
@@ -126,6 +127,10 @@ struct CallerInfo {
   std::int16_t UsersSysVersion = 0;
   std::string PcbDatPath;
   std::string UsersFilePath;
+
+  // The text drop file's lines as read, every one: its writer puts back those
+  // after the ones it writes, so no line the BBS wrote is lost.
+  std::vector<std::string> DropFileLines;
 
   // Lines or byte images a format holds without interpreting them, keyed by the
   // format's own names (e.g. a line number), so its writer can put them back.

@@ -31,6 +31,12 @@ std::vector<std::string> ReadLeadingLines(FileSystem& fs, const std::string& pat
   return lines;
 }
 
+std::vector<std::string> KeepLinesAsRead(std::vector<std::string> written,
+                                         const std::vector<std::string>& read) {
+  for (std::size_t i = written.size(); i < read.size(); ++i) written.push_back(read[i]);
+  return written;
+}
+
 std::vector<std::string> LineTable(const std::vector<std::string>& lines, std::size_t count,
                                    bool trim) {
   std::vector<std::string> table(count);

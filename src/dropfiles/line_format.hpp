@@ -36,6 +36,14 @@ inline constexpr std::size_t kMaxDropFileBytes = 1 << 20;
 std::vector<std::string> ReadLeadingLines(FileSystem& fs, const std::string& path,
                                           std::size_t count);
 
+// Every line of a text file, as ReadLeadingLines reads them.
+inline constexpr std::size_t kEveryLine = static_cast<std::size_t>(-1);
+
+// The lines a writer made, followed by the lines read beyond them: a line
+// the BBS wrote is never dropped, and one the door has nothing for comes back as read.
+std::vector<std::string> KeepLinesAsRead(std::vector<std::string> written,
+                                         const std::vector<std::string>& read);
+
 // Lines 1..count as a reader takes them: trimmed of blanks (unless `trim` is
 // false), the lines after the end of the file empty. Element 0 is line 1.
 std::vector<std::string> LineTable(const std::vector<std::string>& lines, std::size_t count,

@@ -17,9 +17,12 @@ class File {
   virtual std::int64_t Size() = 0;
   // Reads up to out.size() bytes at offset; returns how many were there.
   virtual std::size_t ReadAt(std::int64_t offset, std::span<std::uint8_t> out) = 0;
+  // A write or append that fails (a full disk) leaves the file as it was.
   virtual void WriteAt(std::int64_t offset, std::span<const std::uint8_t> data) = 0;
   // Writes at the end of the file in one write.
   virtual void Append(std::span<const std::uint8_t> data) = 0;
+  // Cuts or extends the file to `length` bytes.
+  virtual void SetLength(std::int64_t length) = 0;
   // Pushes the written bytes to the disk.
   virtual void Flush() = 0;
   // Exclusive lock over the whole file, shared by every process that asks (waits).
@@ -38,6 +41,12 @@ enum class OpenMode {
   kReplace,     // read and write; created, or emptied when it exists
 };
 
+// Where new contents for a file go (see ReplaceFile in text_files.hpp).
+struct ReplaceTarget {
+  std::string path;       // the file itself, at the end of any symbolic links
+  bool in_place = false;  // a fresh file renamed over it would not be the file its readers know
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -51,6 +60,11 @@ class FileSystem {
   // Replaces `to` by `from` in one step; the file keeps the permissions (and,
   // where allowed, the group) of the one it replaces.
   virtual void Rename(const std::string& from, const std::string& to) = 0;
+  // The file that new contents for `path` must reach: the one at the end of
+  // any symbolic links, to be rewritten in place when a file renamed over it
+  // could not take its place (another hard link to it, an owner or group the
+  // door cannot give, a folder the door may not write).
+  virtual ReplaceTarget WhereToReplace(const std::string& path) = 0;
 };
 
 class PosixFileSystem final : public FileSystem {
@@ -59,6 +73,7 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override;
   void Remove(const std::string& path) override;
   void Rename(const std::string& from, const std::string& to) override;
+  ReplaceTarget WhereToReplace(const std::string& path) override;
 };
 
 }  // namespace tessaly

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -80,16 +82,30 @@ class PosixFile final : public File {
     return done;
   }
 
+  // A write that fails part way (a full disk) leaves the file as it was: the
+  // bytes it covered are put back and the file cut to its old length, so no
+  // partial record stays behind to be counted as a card.
   void WriteAt(std::int64_t offset, std::span<const std::uint8_t> data) override {
+    const std::int64_t old_size = Size();
+    std::string covered;
+    if (offset < old_size) {
+      covered.resize(
+          std::min<std::size_t>(data.size(), static_cast<std::size_t>(old_size - offset)));
+      covered.resize(
+          ReadAt(offset, {reinterpret_cast<std::uint8_t*>(covered.data()), covered.size()}));
+    }
     std::size_t done = 0;
     while (done < data.size()) {
       const ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done,
                                  static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        ThrowErrno("write", path_);
+      if (n > 0) {
+        done += static_cast<std::size_t>(n);
+        continue;
       }
-      done += static_cast<std::size_t>(n);
+      if (n < 0 && errno == EINTR) continue;
+      const int failure = n < 0 ? errno : ENOSPC;
+      if (done > 0) PutBack(offset, covered, old_size);
+      throw PlatformError(failure, "write", path_);
     }
   }
 
@@ -97,20 +113,35 @@ class PosixFile final : public File {
     // O_APPEND only while appending: on Linux pwrite would append too if it stayed on.
     const int flags = ::fcntl(fd_, F_GETFL);
     if (flags < 0) ThrowErrno("append", path_);
+    const std::int64_t old_size = Size();
     if (::fcntl(fd_, F_SETFL, flags | O_APPEND) != 0) ThrowErrno("append", path_);
     std::size_t done = 0;
     int failure = 0;
     while (done < data.size()) {
       const ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        failure = errno;
-        break;
+      if (n > 0) {
+        done += static_cast<std::size_t>(n);
+        continue;
       }
-      done += static_cast<std::size_t>(n);
+      if (n < 0 && errno == EINTR) continue;
+      failure = n < 0 ? errno : ENOSPC;
+      break;
     }
     ::fcntl(fd_, F_SETFL, flags);
-    if (failure != 0) throw PlatformError(failure, "append", path_);
+    if (failure == 0) return;
+    // Cut back what this append left, unless another writer has added since.
+    struct stat st;
+    if (done > 0 && ::fstat(fd_, &st) == 0 &&
+        st.st_size == old_size + static_cast<std::int64_t>(done)) {
+      PutBack(old_size, {}, old_size);
+    }
+    throw PlatformError(failure, "append", path_);
+  }
+
+  void SetLength(std::int64_t length) override {
+    while (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+      if (errno != EINTR) ThrowErrno("truncate", path_);
+    }
   }
 
   void Flush() override {
@@ -137,6 +168,21 @@ class PosixFile final : public File {
     lock.l_len = 0;  // the whole file, however long it grows
     while (::fcntl(fd_, F_OFD_SETLKW, &lock) != 0) {
       if (errno != EINTR) ThrowErrno(what, path_);
+    }
+  }
+
+  // Undoes a failed write as far as the disk allows: the old bytes back over
+  // the ones it changed, then the old length.
+  void PutBack(std::int64_t offset, const std::string& covered, std::int64_t old_size) {
+    std::size_t done = 0;
+    while (done < covered.size()) {
+      const ssize_t n = ::pwrite(fd_, covered.data() + done, covered.size() - done,
+                                 static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    while (::ftruncate(fd_, static_cast<off_t>(old_size)) != 0 && errno == EINTR) {
     }
   }
 
@@ -228,6 +274,35 @@ void PosixFileSystem::Rename(const std::string& from, const std::string& to) {
     }
   }
   if (::rename(source->c_str(), target.c_str()) != 0) ThrowErrno("rename", *source);
+}
+
+namespace {
+
+bool InMyGroups(gid_t group) {
+  if (group == ::getegid()) return true;
+  const int count = ::getgroups(0, nullptr);
+  if (count <= 0) return false;
+  std::vector<gid_t> groups(static_cast<std::size_t>(count));
+  const int got = ::getgroups(count, groups.data());
+  return got > 0 && std::find(groups.begin(), groups.begin() + got, group) != groups.begin() + got;
+}
+
+}  // namespace
+
+ReplaceTarget PosixFileSystem::WhereToReplace(const std::string& path) {
+  ReplaceTarget target{Find(path).value_or(path), false};
+  // A link the BBS set up stays a link: the file it leads to gets the contents.
+  if (char* real = ::realpath(target.path.c_str(), nullptr)) {
+    target.path = real;
+    std::free(real);
+  }
+  struct stat st;
+  if (::stat(target.path.c_str(), &st) != 0) return target;  // a new file
+  const std::string folder = SplitPath(target.path).folder;
+  target.in_place =
+      st.st_nlink > 1 || st.st_uid != ::geteuid() || !InMyGroups(st.st_gid) ||
+      ::faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0;
+  return target;
 }
 
 }  // namespace tessaly

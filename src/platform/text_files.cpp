@@ -62,8 +62,26 @@ std::vector<std::string> ReadTextLines(FileSystem& fs, const std::string& path) 
   return SplitTextLines(ReadWholeFile(fs, path));
 }
 
+namespace {
+
+// The failed write puts the old bytes back (File::WriteAt), so even here a
+// full disk leaves the old contents whole.
+void RewriteInPlace(FileSystem& fs, const std::string& path, std::string_view bytes) {
+  std::unique_ptr<File> file = fs.Open(path, OpenMode::kReadWrite);
+  file->WriteAt(0, Bytes(bytes));
+  file->SetLength(static_cast<std::int64_t>(bytes.size()));
+  file->Flush();
+}
+
+}  // namespace
+
 void ReplaceFile(FileSystem& fs, const std::string& path, std::string_view bytes) {
-  const std::string target = fs.Find(path).value_or(path);
+  const ReplaceTarget where = fs.WhereToReplace(path);
+  if (where.in_place) {
+    RewriteInPlace(fs, where.path, bytes);
+    return;
+  }
+  const std::string& target = where.path;
   const PathParts parts = SplitPath(target);
   const std::string temp =
       JoinPath(parts.folder, "." + parts.name + "." + std::to_string(::getpid()) + ".tmp");

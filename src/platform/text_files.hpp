@@ -16,7 +16,9 @@ std::string JoinTextLines(const std::vector<std::string>& lines);  // each line 
 std::string ReadWholeFile(FileSystem& fs, const std::string& path);
 std::vector<std::string> ReadTextLines(FileSystem& fs, const std::string& path);
 // Writes a temporary file beside `path`, flushes it and renames it over `path`,
-// so the old contents stay whole until the new ones are.
+// so the old contents stay whole until the new ones are. Through a symbolic
+// link the file it leads to is replaced; a file that a rename would not keep
+// (see FileSystem::WhereToReplace) is rewritten in place, whole or not at all.
 void ReplaceFile(FileSystem& fs, const std::string& path, std::string_view bytes);
 void WriteTextLines(FileSystem& fs, const std::string& path, const std::vector<std::string>& lines);
 // Appends one line + CR LF, creating the file when missing.

@@ -45,6 +45,11 @@ def sample(name):
     return (SAMPLES / name).read_bytes()
 
 
+def edited(data, changes=None, more=()):
+    """A text drop file with some lines (numbered from 1) replaced and more lines after it."""
+    return crlf("\n".join(changed(data, changes or {}) + list(more)))
+
+
 def int16(value):
     """The low 16 bits, little-endian, as PCBoard keeps its words."""
     return struct.pack("<H", value & 0xFFFF)
@@ -360,6 +365,11 @@ CASES = [
                       "2 (LOCAL) CORPORAL CLEGG ",
                       rewritten("node2/door.sys", {17: "11-23-94", 19: time_left(32756)})),
                  id="door.sys of 1994 named DOOR.SYS"),
+    pytest.param(Case("node7/DOOR.SYS",
+                      {"node7/DOOR.SYS": edited(sample("renegade/DOOR.SYS"), {33: ""})},
+                      "6 (LOCAL) Sam Caller ",
+                      rewritten("node7/DOOR.SYS", {17: "10-02-09", 19: time_left(32762)})),
+                 id="DOOR.SYS with a blank main directory keeps its last 20 lines"),
     pytest.param(Case("node3/CALLINFO.BBS", {"node3/CALLINFO.BBS": CALLINFO},
                       "3 (LOCAL) JOHN EXAMPLE ",
                       rewritten("node3/CALLINFO.BBS", {5: time_left(60),
@@ -393,6 +403,11 @@ CASES = [
                       "2 (LOCAL) Ann Example ",
                       rewritten("node2/TRIBBS.SYS", {7: time_left(53)})),
                  id="TRIBBS.SYS speed 0 on port 2"),
+    pytest.param(Case("node2/TRIBBS.SYS",
+                      {"node2/TRIBBS.SYS": edited(TRIBBS, more=["  Nineteenth  ", "Twentieth"])},
+                      "2 (LOCAL) Ann Example ",
+                      rewritten("node2/TRIBBS.SYS", {7: time_left(53)})),
+                 id="TRIBBS.SYS of 20 lines"),
 ]
 
 

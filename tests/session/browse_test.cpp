@@ -143,13 +143,18 @@ TEST_F(BrowseCardsTest, NoRecords) {
   EXPECT_EQ(door.files.FileBytes("card.dat"), "");  // created empty
 }
 
-TEST_F(BrowseCardsTest, AnAttachmentThatIsAPathIsNoAttachment) {
-  for (const char* path : {"/etc/passwd", "../x", "NONE"}) {
+TEST_F(BrowseCardsTest, OnlyANameOfTheUploadFormIsAnAttachment) {
+  for (const char* path : {"/etc/passwd", "../x", "NONE", "door.cfg", "TESSALY.ERR", "DOOR.SYS",
+                           "1.ans", "xdown.bat", "card.dat", "1405090.CCC", "14050906.CMP"}) {
     SCOPED_TRACE(path);
     std::vector<CardRecord> list = {MakeCard("Card 1")};
     list[0].Attachment = path;
     SetCards(list);
     door.files.SetFile("xdown.bat", "#!/bin/sh\n");
+    for (const char* there :
+         {"door.cfg", "TESSALY.ERR", "DOOR.SYS", "1.ans", "1405090.CCC", "14050906.CMP"}) {
+      door.files.SetFile(there, "private");
+    }
     door.comm.TakeSent();
     Type(door, {"1\r", "D", "x\r", "Q"});
     ASSERT_TRUE(Run(BrowseCards));
@@ -198,15 +203,15 @@ TEST_F(ListNewCardsTest, TheNewCardViewNumbersWithoutBlanks) {
 TEST_F(ListNewCardsTest, DownloadShowsTheAttachedScreenOrSaysThereIsNone) {
   std::vector<CardRecord> list = {MakeCard("Card 1"), MakeCard("Card 2"), MakeCard("Card 3")};
   list[1].Attachment = "14050906.CCC";
-  list[2].Attachment = "../x";
+  list[2].Attachment = "door.cfg";
   SetCards(list);
   door.files.SetFile("14050906.CCC", "\x1b[2J*** Ann's own screen ***");
-  door.files.SetFile("x", "not to be shown");
+  door.files.SetFile("door.cfg", "not to be shown");
 
   Type(door, {"D", "\r", "N", "D", "P", "N", "N", "D", "\r", "N", "\r"});
   ASSERT_TRUE(Run(ListNewCards));
   // D on card 1: "No Attachment."; D on card 2 sends its screen and shows
-  // the card again; P goes back to card 1; "../x" counts as none.
+  // the card again; P goes back to card 1; "door.cfg" counts as none.
   EXPECT_THAT(NumbersAfter(Seen(), "Business Card #"), ElementsAre(1, 1, 2, 2, 1, 2, 3, 3));
   EXPECT_EQ(testing::Occurrences(door.comm.sent(), "\x1b[2J*** Ann's own screen ***"), 1u);
   EXPECT_EQ(testing::Occurrences(door.comm.sent(), "\x1b[1;31;40mNo Attachment.\x1b[0m\r\n"), 2u);

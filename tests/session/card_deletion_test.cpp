@@ -91,21 +91,42 @@ TEST_F(CardDeletionTest, NoCardFileLeavesAnEmptyOne) {
   EXPECT_EQ(DeleteCardRecord(files, 1).outcome, DeletionOutcome::kNoCards);
 }
 
-TEST_F(CardDeletionTest, AttachmentsOutsideTheDoorsFolderAreNeverRemoved) {
-  for (const std::string attachment :
-       {"/etc/passwd", "../x", "sub/x", ".profile", "card.dat", "CARD.IDX", "card.$$$"}) {
+TEST_F(CardDeletionTest, OnlyANameOfTheUploadFormIsRemoved) {
+  const std::vector<std::string> others = {
+      "/etc/passwd", "../x",          "sub/x",        ".profile",    "card.idx",
+      "door.cfg",    "TESSALY.ERR",   "DOOR.SYS",     "1.ans",       "zdown.bat",
+      "1405090.CCC", "140509066.CCC", "1405090A.CCC", "14050906.CMP"};
+  std::vector<std::string> attachments = others;
+  attachments.insert(attachments.end(), {"card.dat", "CARD.IDX", "card.$$$"});
+  for (const std::string& attachment : attachments) {
+    SCOPED_TRACE(attachment);
     files.SetFile("card.dat", CardBytes("Ann", attachment) + CardBytes("Bob"));
-    for (const char* other : {"/etc/passwd", "../x", "sub/x", ".profile", "card.idx"}) {
-      files.SetFile(other, "keep");
-    }
+    for (const std::string& other : others) files.SetFile(other, "keep");
     const DeletionResult result = DeleteCardRecord(files, 1);
-    EXPECT_EQ(result.outcome, DeletionOutcome::kDeleted) << attachment;
-    EXPECT_EQ(result.removed_attachment, "") << attachment;
-    EXPECT_EQ(files.FileBytes("card.dat"), CardBytes("Bob")) << attachment;
-    EXPECT_EQ(files.Names(), (std::vector<std::string>{"../x", ".profile", "/etc/passwd",
-                                                       "card.dat", "card.idx", "sub/x"}))
-        << attachment;
+    EXPECT_EQ(result.outcome, DeletionOutcome::kDeleted);
+    EXPECT_EQ(result.removed_attachment, "");
+    EXPECT_EQ(files.FileBytes("card.dat"), CardBytes("Bob"));
+    for (const std::string& other : others) EXPECT_EQ(files.FileBytes(other), "keep") << other;
   }
+  // Any letter case of the extension is the door's own form.
+  files.SetFile("card.dat", CardBytes("Ann", "14050906.ccc"));
+  files.SetFile("14050906.ccc", "attached");
+  EXPECT_EQ(DeleteCardRecord(files, 1).removed_attachment, "14050906.ccc");
+  EXPECT_FALSE(files.Exists("14050906.ccc"));
+}
+
+// Two sysops delete at once: the second waits for the lock while the first
+// renames its copy over card.dat, then must work on that copy.
+TEST_F(CardDeletionTest, ADeletionThatWaitedForTheLockWorksOnTheCurrentFile) {
+  files.SetFile("card.dat", CardBytes("Ann", "14050906.CCC") + CardBytes("Bob") + CardBytes("Cy"));
+  files.SetFile("14050906.CCC", "Ann's file");
+  files.BeforeNextLock([&] {
+    ASSERT_EQ(DeleteCardRecord(files, 1).removed_attachment, "14050906.CCC");
+    AppendCard(files, DecodeCardRecord(CardBytes("Di")));  // a node saves a card meanwhile
+  });
+  EXPECT_EQ(DeleteCardRecord(files, 2).outcome, DeletionOutcome::kDeleted);
+  EXPECT_EQ(files.FileBytes("card.dat"), CardBytes("Bob") + CardBytes("Di"));
+  EXPECT_EQ(files.Names(), std::vector<std::string>{"card.dat"});
 }
 
 TEST_F(CardDeletionTest, ALeftoverCopyFromAnInterruptedRunLeaksNothing) {

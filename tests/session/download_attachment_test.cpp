@@ -101,9 +101,12 @@ TEST_F(DownloadAttachmentTest, ATimeOutRunsNothing) {
   EXPECT_EQ(door.ScreenRow(5), "");
 }
 
-TEST_F(DownloadAttachmentTest, AnAttachmentThatIsAPathDownloadsNothing) {
-  for (const char* field : {"/etc/passwd", "../x", ".hidden", "NONE", "none", ""}) {
+TEST_F(DownloadAttachmentTest, OnlyANameOfTheUploadFormIsSent) {
+  for (const char* field : {"/etc/passwd", "../x", ".hidden", "NONE", "none", "", "door.cfg",
+                            "TESSALY.ERR", "DOOR.SYS", "2.asc", "zdown.bat", "a.ccc", "1405090.CCC",
+                            "14050906.CC", "14050906.CMP", "1405090x.ccc"}) {
     SCOPED_TRACE(field);
+    door.files.SetFile(field, "private");
     cards.Card.Attachment = field;
     Type(door, {"x\r"});
     ASSERT_TRUE(Run(5));

@@ -184,6 +184,47 @@ TEST_F(DropFileSession, EveryLineFormatWritesBackUnderItsType) {
   }
 }
 
+// A board's file may hold lines the writer would not write: after a blank
+// main directory, or beyond the lines a format defines. They come back as read.
+TEST_F(DropFileSession, NoLineTheBoardWroteIsDropped) {
+  struct Case {
+    const char* case_name;
+    void (*reader)(Session&);
+    const char* name;
+    std::size_t lines;
+    std::size_t blank;            // a line left blank (numbered from 1), 0 for none
+    std::size_t written_by_door;  // lines the writer makes from the caller record
+  };
+  for (const Case& k : {
+           Case{"DOOR.SYS, blank main directory", ReadDoorSys, "DOOR.SYS", 52, 33, 32},
+           Case{"DOOR.SYS, blank GEN directory", ReadDoorSys, "DOOR.SYS", 52, 34, 33},
+           Case{"DOOR.SYS with lines after its 52", ReadDoorSys, "DOOR.SYS", 55, 0, 52},
+           Case{"TRIBBS.SYS of 19 lines", ReadTriBbs, "TRIBBS.SYS", 19, 0, 18},
+           Case{"TRIBBS.SYS of 20 lines", ReadTriBbs, "TRIBBS.SYS", 20, 0, 18},
+           Case{"SFDOORS.DAT of 35 lines", ReadSfDoors, "SFDOORS.DAT", 35, 0, 33},
+           Case{"SFDOORS.DAT, blank line 33", ReadSfDoors, "SFDOORS.DAT", 34, 33, 32},
+           Case{"CALLINFO.BBS of 37 lines", ReadCallInfo, "CALLINFO.BBS", 37, 0, 36},
+           Case{"DORINFO1.DEF of 14 lines", ReadDorInfo, "DORINFO1.DEF", 14, 0, 13},
+       }) {
+    SCOPED_TRACE(k.case_name);
+    std::vector<std::string> lines;
+    for (std::size_t n = 1; n <= k.lines; ++n) {
+      lines.push_back(n == k.blank ? "" : "  line " + std::to_string(n) + " as written  ");
+    }
+    TestDoor fresh;
+    const std::string path = std::string("/bbs/") + k.name;
+    fresh.files.SetFile(path, JoinTextLines(lines));
+    fresh.session.caller.DropFilePath = path;
+    k.reader(fresh.session);
+    EXPECT_TRUE(WriteBackDropFile(fresh.session));
+    const std::vector<std::string> back = SplitTextLines(fresh.files.FileBytes(path).value());
+    ASSERT_EQ(back.size(), lines.size());
+    for (std::size_t n = k.written_by_door + 1; n <= lines.size(); ++n) {
+      EXPECT_EQ(back[n - 1], lines[n - 1]) << "line " << n;
+    }
+  }
+}
+
 TEST_F(DropFileSession, UserInfoIsWrittenBackAndDoorSysLeftAsTheBbsWroteIt) {
   const std::string door_sys = "COM1:\r\n2400\r\n";
   door.files.SetFile("/bbs/DOOR.SYS", door_sys);

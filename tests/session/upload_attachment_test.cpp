@@ -64,9 +64,10 @@ TEST_F(UploadAttachmentTest, OutcomeByReply) {
       {"a\r", true, true, "", false},             // abort wins even over a file already there
       {"z\r", true, false, "./ZUP.BAT", true},    // the script received the file
       {"X\r", false, false, "./xup.bat", false},  // it did not
-      {"y\r", false, true, "./yup.bat", true},    // the same name uploaded twice in one second
+      {"y\r", true, true, "./yup.bat", true},     // the clock's name is taken: the next is used
+      {"y\r", false, true, "./yup.bat", false},   // and the earlier upload is not taken for it
       {"Q\r", true, false, "", false},            // no such protocol, no file
-      {"Q\r", true, true, "", true},              // no such protocol, but the file is there
+      {"Q\r", true, true, "", false},             // no such protocol; the file there is another's
       {"\r", true, false, "", false},
   };
   for (const auto& c : cases) {
@@ -74,8 +75,11 @@ TEST_F(UploadAttachmentTest, OutcomeByReply) {
     TestDoor fresh;
     PrepareCaller(fresh);
     for (const char* script : {"xup.bat", "yup.bat", "ZUP.BAT"}) fresh.files.SetFile(script, "");
-    const std::string name = NewAttachmentName(fresh.clock.Now());
-    if (c.already_there) fresh.files.SetFile(name, "<earlier upload>");
+    const std::string clock_name = NewAttachmentName(fresh.clock.Now());
+    if (c.already_there) fresh.files.SetFile(clock_name, "<earlier upload>");
+    tessaly::CivilTime next = fresh.clock.Now();
+    ++next.second;
+    const std::string name = c.already_there ? NewAttachmentName(next) : clock_name;
     fresh.processes.OnRun([&](const tessaly::ProgramRun& run) {
       if (c.script_receives) fresh.files.SetFile(run.args.at(1), "<received>");
     });
@@ -95,6 +99,9 @@ TEST_F(UploadAttachmentTest, OutcomeByReply) {
       EXPECT_EQ(run.stdout_fd, -1);
     }
     EXPECT_EQ(entered.Card.Attachment, c.attached ? name : kNone);
+    if (c.already_there) {
+      EXPECT_EQ(fresh.files.FileBytes(clock_name), "<earlier upload>");
+    }
   }
 }
 

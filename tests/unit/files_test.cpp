@@ -3,13 +3,16 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
@@ -323,6 +326,101 @@ TEST(PosixFiles, AReplacedFileKeepsThePermissionsOfTheOldOne) {
   EXPECT_EQ(world.Stored("DOOR.SYS"), "new\r\n");
 }
 
+struct FileIdentity {
+  ino_t inode;
+  nlink_t links;
+  uid_t owner;
+  gid_t group;
+  mode_t mode;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity IdentityOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) throw std::runtime_error("no " + path);
+  return {st.st_ino, st.st_nlink, st.st_uid, st.st_gid, st.st_mode};
+}
+
+TEST(PosixFiles, WritingThroughASymbolicLinkReplacesTheFileItLeadsTo) {
+  PosixWorld world;
+  world.Put("board/DOOR.SYS", "old\r\n");
+  std::filesystem::create_directories(world.Path("door"));
+  std::filesystem::create_symlink("../board/DOOR.SYS", world.Path("door/DOOR.SYS"));
+  WriteTextLines(world.fs(), world.Path("door/door.sys"), {"new"});
+  EXPECT_TRUE(std::filesystem::is_symlink(world.Path("door/DOOR.SYS")));
+  EXPECT_EQ(world.Stored("board/DOOR.SYS"), "new\r\n");
+  // No temporary file is left in either folder.
+  for (const char* folder : {"board", "door"}) {
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(world.Path(folder)), {}), 1)
+        << folder;
+  }
+}
+
+TEST(PosixFiles, AFileWithAnotherHardLinkIsRewrittenInPlace) {
+  PosixWorld world;
+  world.Put("DOOR.SYS", "a longer old text\r\n");
+  ASSERT_EQ(::link(world.Path("DOOR.SYS").c_str(), world.Path("board.sys").c_str()), 0);
+  const FileIdentity before = IdentityOf(world.Path("DOOR.SYS"));
+  WriteTextLines(world.fs(), world.Path("DOOR.SYS"), {"new"});
+  EXPECT_EQ(IdentityOf(world.Path("DOOR.SYS")), before);
+  EXPECT_EQ(world.Stored("board.sys"), "new\r\n");
+  EXPECT_THAT(world.Names(), ElementsAre("DOOR.SYS", "board.sys"));
+}
+
+TEST(PosixFiles, AFileOfAnotherOwnerKeepsItsOwnerGroupAndMode) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another owner";
+  PosixWorld world;
+  world.Put("DOOR.SYS", "old\r\n");
+  ASSERT_EQ(::chown(world.Path("DOOR.SYS").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(world.Path("DOOR.SYS").c_str(), 0664), 0);
+  const FileIdentity before = IdentityOf(world.Path("DOOR.SYS"));
+  WriteTextLines(world.fs(), world.Path("DOOR.SYS"), {"new"});
+  EXPECT_EQ(IdentityOf(world.Path("DOOR.SYS")), before);
+  EXPECT_EQ(world.Stored("DOOR.SYS"), "new\r\n");
+}
+
+// The BBS's folder is not the door's to write, but its drop file is.
+TEST(PosixFiles, AWritableFileInAFolderTheDoorMayNotWriteIsRewrittenInPlace) {
+  PosixWorld world;
+  world.Put("node/DOOR.SYS", "old\r\n");
+  const std::string folder = world.Path("node");
+  const std::string drop = world.Path("node/DOOR.SYS");
+  const bool root = ::geteuid() == 0;
+  // As root, the door runs as another user in a child: root may write any folder.
+  constexpr uid_t kDoorUser = 65534;
+  if (root) {
+    ASSERT_EQ(::chmod(world.root().c_str(), 0755), 0);
+    ASSERT_EQ(::chown(drop.c_str(), kDoorUser, kDoorUser), 0);
+  }
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  int failure = 0;
+  if (root) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::setgid(kDoorUser) != 0 || ::setuid(kDoorUser) != 0) ::_exit(100);
+      PosixFileSystem fs;
+      ::_exit(ErrnoOf([&] { WriteTextLines(fs, drop, {"new"}); }));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    failure = WEXITSTATUS(status);
+  } else {
+    failure = ErrnoOf([&] { WriteTextLines(world.fs(), drop, {"new"}); });
+  }
+  ::chmod(folder.c_str(), 0755);
+  EXPECT_EQ(failure, 0);
+  EXPECT_EQ(world.Stored("node/DOOR.SYS"), "new\r\n");
+}
+
+TEST(MemoryFiles, ReplacingIsAlwaysByRename) {
+  MemoryFileSystem fs;
+  fs.SetFile("/bbs/DOOR.SYS", "old");
+  EXPECT_EQ(fs.WhereToReplace("/bbs/door.sys").path, "/bbs/DOOR.SYS");
+  EXPECT_FALSE(fs.WhereToReplace("/bbs/door.sys").in_place);
+  EXPECT_EQ(fs.WhereToReplace("/bbs/NEW.SYS").path, "/bbs/NEW.SYS");
+}
+
 // What another process sees of our lock over the file: F_UNLCK or F_WRLCK.
 int LockSeenByAnotherProcess(const std::string& path) {
   const pid_t child = ::fork();
@@ -366,6 +464,58 @@ TEST(PosixFiles, FailuresNameTheFile) {
   } catch (const PlatformError& error) {
     EXPECT_EQ(error.errnum(), ENOENT);
     EXPECT_EQ(error.path(), world.Path("none/card.dat"));
+  }
+}
+
+// Files may grow no further than `bytes` while it lives: a write crossing
+// the limit is cut short and the next fails with EFBIG, as on a disk that fills.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    old_signal_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    ::signal(SIGXFSZ, old_signal_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  sighandler_t old_signal_ = SIG_DFL;
+};
+
+TEST(PosixFiles, AWriteThatFailsPartWayLeavesTheFileAsItWas) {
+  const std::string old = std::string(3 * 288, 'a') + std::string(100, 't');  // 3 cards and a tail
+  const std::string record(288, 'n');
+  const struct {
+    const char* case_name;
+    std::function<void(File&)> write;
+    std::string written;  // the file once there is room
+  } cases[] = {
+      {"append", [&](File& f) { f.Append(Bytes(record)); }, old + record},
+      {"record over the tail", [&](File& f) { f.WriteAt(3 * 288, Bytes(record)); },
+       old.substr(0, 3 * 288) + record},
+      {"record after the tail", [&](File& f) { f.WriteAt(4 * 288, Bytes(record)); },
+       old + std::string(188, '\0') + record},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.case_name);
+    PosixWorld world;
+    world.Put("card.dat", old);
+    std::unique_ptr<File> file = world.fs().Open(world.Path("card.dat"), OpenMode::kReadWrite);
+    {
+      FileSizeLimit full(old.size() + 100);
+      EXPECT_EQ(ErrnoOf([&] { c.write(*file); }), EFBIG);
+    }
+    EXPECT_EQ(world.Stored("card.dat"), old);
+    c.write(*file);  // with room again it is written whole
+    EXPECT_EQ(world.Stored("card.dat"), c.written);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/dos_names.hpp"
 #include "platform/platform_error.hpp"
@@ -54,10 +55,13 @@ std::string Normal(std::string_view path) {
 class MemoryFile final : public File {
  public:
   MemoryFile(const MemoryFileSystem& fs, std::shared_ptr<std::string> bytes,
-             std::shared_ptr<int> fail_writes_with, std::string path, bool writable)
+             std::shared_ptr<int> fail_writes_with,
+             std::shared_ptr<std::function<void()>> before_next_lock, std::string path,
+             bool writable)
       : fs_(fs),
         bytes_(std::move(bytes)),
         fail_writes_with_(std::move(fail_writes_with)),
+        before_next_lock_(std::move(before_next_lock)),
         path_(std::move(path)),
         writable_(writable) {}
 
@@ -85,8 +89,19 @@ class MemoryFile final : public File {
     bytes_->append(reinterpret_cast<const char*>(data.data()), data.size());
   }
 
+  void SetLength(std::int64_t length) override {
+    CheckWrite("truncate");
+    if (length < 0) throw PlatformError(EINVAL, "truncate", path_);
+    bytes_->resize(static_cast<std::size_t>(length), '\0');
+  }
+
   void Flush() override {}
-  void Lock() override {}
+  void Lock() override {
+    if (*before_next_lock_) {
+      const std::function<void()> action = std::exchange(*before_next_lock_, nullptr);
+      action();
+    }
+  }
   bool Replaced() override { return fs_.Stored(path_) != bytes_; }
   void Unlock() override {}
 
@@ -99,13 +114,16 @@ class MemoryFile final : public File {
   const MemoryFileSystem& fs_;
   std::shared_ptr<std::string> bytes_;
   std::shared_ptr<int> fail_writes_with_;
+  std::shared_ptr<std::function<void()>> before_next_lock_;
   std::string path_;
   bool writable_;
 };
 
 }  // namespace
 
-MemoryFileSystem::MemoryFileSystem() : fail_writes_with_(std::make_shared<int>(0)) {}
+MemoryFileSystem::MemoryFileSystem()
+    : fail_writes_with_(std::make_shared<int>(0)),
+      before_next_lock_(std::make_shared<std::function<void()>>()) {}
 
 // Resolves the names one folder at a time. The entries of a folder are the next
 // names of the stored paths below it; `whole_path` asks for a file, else a folder.
@@ -160,7 +178,7 @@ std::unique_ptr<File> MemoryFileSystem::Open(const std::string& path, OpenMode m
   std::shared_ptr<std::string>& bytes = files_[name];
   if (!bytes) bytes = std::make_shared<std::string>();
   if (mode == OpenMode::kReplace) bytes->clear();  // in place: open handles see it
-  return std::make_unique<MemoryFile>(*this, bytes, fail_writes_with_, name,
+  return std::make_unique<MemoryFile>(*this, bytes, fail_writes_with_, before_next_lock_, name,
                                       mode != OpenMode::kRead);
 }
 
@@ -178,6 +196,10 @@ void MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
   std::shared_ptr<std::string> bytes = files_[*source];
   files_.erase(*source);
   files_[target] = std::move(bytes);
+}
+
+ReplaceTarget MemoryFileSystem::WhereToReplace(const std::string& path) {
+  return ReplaceTarget{Find(path).value_or(path), false};
 }
 
 void MemoryFileSystem::SetFile(const std::string& path, std::string_view bytes) {

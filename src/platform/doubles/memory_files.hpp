@@ -2,6 +2,7 @@
 // Files kept in memory for session tests. Names are found whatever their case,
 // as on the real file system; folders exist as far as some file lies in them.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,6 +22,8 @@ class MemoryFileSystem final : public FileSystem {
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override;
   void Remove(const std::string& path) override;
   void Rename(const std::string& from, const std::string& to) override;
+  // No links, owners or folder rights here: always by rename.
+  ReplaceTarget WhereToReplace(const std::string& path) override;
 
   // Puts a file under exactly this name, replacing what was there.
   void SetFile(const std::string& path, std::string_view bytes);
@@ -30,6 +33,9 @@ class MemoryFileSystem final : public FileSystem {
   std::vector<std::string> Names() const;
   // Every later write or append fails with this errno (a full disk: ENOSPC); 0 clears.
   void FailWritesWith(int errnum) { *fail_writes_with_ = errnum; }
+  // The next Lock() of any file first runs `action`, as another process
+  // holding the lock would act before it is granted.
+  void BeforeNextLock(std::function<void()> action) { *before_next_lock_ = std::move(action); }
   // The contents stored under exactly this name now (null when none): an open
   // file is replaced when it no longer holds them.
   std::shared_ptr<std::string> Stored(const std::string& name) const;
@@ -41,6 +47,7 @@ class MemoryFileSystem final : public FileSystem {
 
   std::map<std::string, std::shared_ptr<std::string>> files_;
   std::shared_ptr<int> fail_writes_with_;  // shared with open files
+  std::shared_ptr<std::function<void()>> before_next_lock_;  // shared with open files
 };
 
 }  // namespace tessaly
