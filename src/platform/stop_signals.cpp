@@ -1,15 +1,27 @@
 #include "platform/stop_signals.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 
 namespace tessaly {
 namespace {
 
 std::atomic<int> g_received{0};  // written only by the handler: the first stop signal wins
+// A pipe the handler writes one byte into: a signal that lands between the
+// door's last look and the start of a long wait would otherwise sleep until
+// the wait's deadline.
+int g_wake[2] = {-1, -1};
 
 void OnStopSignal(int signal) {
+  if (g_wake[1] >= 0) {
+    const int saved = errno;
+    [[maybe_unused]] const ssize_t ignored = write(g_wake[1], "!", 1);
+    errno = saved;
+  }
   const int value = signal == SIGHUP ? static_cast<int>(StopSignal::kHangUp)
                                      : static_cast<int>(StopSignal::kTerminate);
   int none = 0;
@@ -26,6 +38,7 @@ void OnStopSignal(int signal) {
 }  // namespace
 
 void InstallStopSignals() {
+  if (g_wake[0] < 0 && pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
@@ -40,6 +53,15 @@ void InstallStopSignals() {
 
 StopSignal StopRequested() {
   return static_cast<StopSignal>(g_received.load());
+}
+
+int StopSignalWakeHandle() { return g_wake[0]; }
+
+void ClearStopSignalWake() {
+  if (g_wake[0] < 0) return;
+  char bytes[16];
+  while (read(g_wake[0], bytes, sizeof bytes) > 0) {
+  }
 }
 
 }  // namespace tessaly

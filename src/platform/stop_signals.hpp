@@ -13,6 +13,11 @@ enum class StopSignal { kNone, kHangUp, kTerminate };
 void InstallStopSignals();
 // The first stop signal received since start (kHangUp wins over a later kTerminate).
 StopSignal StopRequested();
+// A handle that becomes readable when a stop signal arrives, so a wait that
+// began just after the door last looked still wakes; -1 before installing.
+int StopSignalWakeHandle();
+// Empties that handle once the wait has woken.
+void ClearStopSignalWake();
 
 // What the door asks; a test double answers as told.
 class StopSignals {

@@ -6,6 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/clock.hpp"
+#include "platform/event_wait.hpp"
+
 namespace tessaly {
 namespace {
 
@@ -75,6 +78,34 @@ TEST_F(StopSignalsInAChild, TerminateAfterAHangUpEndsTheProcessAtOnce) {
   const int status = EndedStatus();
   ASSERT_NE(status, -1) << "still running after SIGTERM";
   EXPECT_TRUE(WIFSIGNALED(status));
+}
+
+// A stop signal that lands after the door last looked, but before its wait
+// begins, still wakes the wait: else the node sleeps on until the next thing due.
+TEST(StopSignalWake, ASignalJustBeforeAWaitEndsTheWaitAtOnce) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    InstallStopSignals();
+    raise(SIGTERM);  // handled now, before the wait starts
+    SystemClock clock;
+    PollWaiter waiter(clock);
+    waiter.WaitUntil(clock.Ticks() + 3'600'000, -1, -1);
+    waiter.WaitUntil(clock.Ticks() + 50, -1, -1);  // woken once, then waits as usual
+    _exit(StopRequested() == StopSignal::kTerminate ? 0 : 4);
+  }
+  int status = -1;
+  for (int tries = 0; tries < 250 && waitpid(child, &status, WNOHANG) != child; ++tries) {
+    status = -1;
+    poll(nullptr, 0, 20);
+  }
+  if (status == -1) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  ASSERT_NE(status, -1) << "the wait slept on after the signal";
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
