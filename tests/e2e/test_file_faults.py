@@ -263,7 +263,7 @@ def fill(folder):
 
 
 def enter_card_and_save(pane):
-    pane.send("4")
+    pane.send("4", "Enter")  # the habitual Enter after a one-key choice is dropped
     pane.wait_for("The following type of Business Card type are available")
     pane.send("Enter")
     pane.wait_for("Enter Business Card Type (1-6)")
