@@ -4,6 +4,9 @@ BUILD      ?= build
 TEST_BUILD ?= build-test
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
+# make fuzz-run: seconds per target, and a run count that stops a target early (0: none).
+FUZZ_TIME  ?= 120
+FUZZ_RUNS  ?= 0
 DEMO       ?= demo
 JOBS       ?= $(shell nproc)
 # Rebuilds in several checkouts share one compiler cache when ccache is there.
@@ -15,7 +18,7 @@ PACKAGES := g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev \
 BENCH_PACKAGES := libbenchmark-dev
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
-.PHONY: build run test bench bench-session fuzz deps clean
+.PHONY: build run test bench bench-session fuzz fuzz-run deps clean
 
 build: deps
 	cmake -S . -B $(BUILD) $(CMAKE_OPTS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNEXAL_TESTS=OFF >/dev/null
@@ -48,6 +51,10 @@ fuzz: deps
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNEXAL_FUZZ=ON >/dev/null
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@echo "Fuzz targets are in $(FUZZ_BUILD)/, e.g. $(FUZZ_BUILD)/fuzz_ansi_interpreter -max_total_time=60"
+
+# Every fuzz target in turn for FUZZ_TIME seconds; a table of runs, coverage and findings.
+fuzz-run: fuzz
+	tools/fuzz-run $(FUZZ_BUILD) $(FUZZ_TIME) $(FUZZ_RUNS)
 
 deps:
 	@tools/ensure-packages $(PACKAGES)

@@ -10,6 +10,7 @@ import itertools
 import os
 import shlex
 import struct
+import time
 from typing import Callable
 
 import pytest
@@ -436,7 +437,13 @@ def configure(door_dir, drop_path, more_lines=()):
 def run_to_the_menu_and_out(tmux, command, door_dir):
     """The opening screen's row 24, once the caller has left through the main menu."""
     pane = tmux(command, door_dir)
-    status = pane.wait_for("Press (ENTER) to Continue").split("\n")[23]
+    screen = pane.wait_for("Press (ENTER) to Continue")
+    # The frame can reach the pane in pieces on a busy machine: the status row may come last.
+    deadline = time.monotonic() + 10
+    while not screen.split("\n")[23].strip() and time.monotonic() < deadline:
+        time.sleep(0.05)
+        screen = pane.text()
+    status = screen.split("\n")[23]
     pane.send("Enter")
     pane.wait_for("Press 1 to 5")
     pane.send("5")

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/ansi_parser.hpp"
 #include "platform/screen_model.hpp"
+#include "support/case_names.hpp"
 
 namespace tessaly {
 namespace {
@@ -179,7 +181,11 @@ const ConsoleCase kConsoleCases[] = {
     {"ExtraParamsIgnored", kEsc + "[5;10;;;;;;;;;;;;;;;;;;;;;;H", 1, {}, {}, 5, 10},
 };
 
-class AnsiInterpreterScript : public testing::TestWithParam<ConsoleCase> {};
+void PrintTo(const ConsoleCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class AnsiInterpreterScript : public ::testing::TestWithParam<ConsoleCase> {};
 
 TEST_P(AnsiInterpreterScript, CellsAndCursor) {
   const ConsoleCase& c = GetParam();
@@ -197,10 +203,8 @@ TEST_P(AnsiInterpreterScript, CellsAndCursor) {
   EXPECT_EQ(screen.CursorColumn(), c.cursor_column);
 }
 
-INSTANTIATE_TEST_SUITE_P(AnsiInterpreter, AnsiInterpreterScript, testing::ValuesIn(kConsoleCases),
-                         [](const testing::TestParamInfo<ConsoleCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(AnsiInterpreter, AnsiInterpreterScript, ::testing::ValuesIn(kConsoleCases),
+                         testing::NamedBy(&ConsoleCase::name));
 
 struct SgrCase {
   std::string input;
@@ -329,7 +333,7 @@ TEST(AnsiInterpreterRandom, NeverLeavesTheScreen) {
 }
 
 // The door's own teletype: rows 1-23 scroll, the status bar rows keep their cells.
-class ScreenModelWindow : public testing::Test {
+class ScreenModelWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     screen_.SetWindow(1, 23);

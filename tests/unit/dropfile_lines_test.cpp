@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <sstream>
 
 #include "door/error_trap.hpp"
 #include "dropfiles/formats.hpp"
 #include "platform/text.hpp"
 #include "platform/text_files.hpp"
+#include "support/case_names.hpp"
 
 namespace tessaly {
 namespace {
@@ -93,6 +95,10 @@ struct DoorSysRoundTrip {
   bool local;
 };
 
+void PrintTo(const DoorSysRoundTrip& t, std::ostream* os) {
+  *os << t.sample;
+}
+
 class DoorSysSamples : public ::testing::TestWithParam<DoorSysRoundTrip> {};
 
 // Read, the caller's time goes down, write: every other line comes back as the
@@ -118,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
         DoorSysRoundTrip{"board-1994/DOOR.SYS", 52, {{17, "11-23-94"}, {19, "57"}}, true},
         DoorSysRoundTrip{"mystic/DOOR.SYS", 52, {{17, "03-19-26"}, {19, "57"}}, false},
         DoorSysRoundTrip{"maximus/DOOR.SYS", 32, {{17, "01-01-90"}, {19, "57"}}, true},
-        DoorSysRoundTrip{"com4-lf-only/DOOR.SYS", 32, {{19, "57"}}, false}));
+        DoorSysRoundTrip{"com4-lf-only/DOOR.SYS", 32, {{19, "57"}}, false}),
+    testing::NamedBy(&DoorSysRoundTrip::sample));
 
 TEST(DoorSysFormat, RealFilesFillTheCallerRecord) {
   ReaderContext ctx;
@@ -480,6 +487,10 @@ struct DorInfoRoundTrip {
   std::size_t lines_back;
 };
 
+void PrintTo(const DorInfoRoundTrip& t, std::ostream* os) {
+  *os << t.sample;
+}
+
 class DorInfoSamples : public ::testing::TestWithParam<DorInfoRoundTrip> {};
 
 TEST_P(DorInfoSamples, LocalRoundTrip) {
@@ -503,7 +514,8 @@ TEST_P(DorInfoSamples, LocalRoundTrip) {
 
 INSTANTIATE_TEST_SUITE_P(RealFiles, DorInfoSamples,
                          ::testing::Values(DorInfoRoundTrip{"renegade/DORINFO1.DEF", 13},
-                                           DorInfoRoundTrip{"twelve-line/DORINFO1.DEF", 12}));
+                                           DorInfoRoundTrip{"twelve-line/DORINFO1.DEF", 12}),
+                         testing::NamedBy(&DorInfoRoundTrip::sample));
 
 TEST(DorInfoFormat, RemoteCallerOnNodeThree) {
   const std::vector<std::string> lines =

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "support/case_names.hpp"
 
 namespace tessaly {
 namespace {
@@ -21,6 +26,34 @@ struct ValueCase {
   double value;
   std::int16_t as_int16;
 };
+
+void PrintTo(const ValueCase& c, std::ostream* os) {
+  *os << '"' << c.text << '"';
+}
+
+// The text with its signs, points and colons spelled out: "-2.5" is Minus2Point5.
+std::string SpelledName(const ::testing::TestParamInfo<ValueCase>& info) {
+  std::string spelled;
+  for (const char c : std::string_view(info.param.text)) {
+    switch (c) {
+      case '-':
+        spelled += "Minus";
+        break;
+      case '+':
+        spelled += "Plus";
+        break;
+      case '.':
+        spelled += "Point";
+        break;
+      case ':':
+        spelled += "Colon";
+        break;
+      default:
+        spelled += c;
+    }
+  }
+  return testing::CaseName(spelled);
+}
 
 class NumericValueTable : public ::testing::TestWithParam<ValueCase> {};
 
@@ -42,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{".5", 0.5, 0}, ValueCase{"1.5", 1.5, 2},
                       ValueCase{"-", 0, 0}, ValueCase{"COM2:", 0, 0},
                       ValueCase{"2:", 2, 2}, ValueCase{"0x1F", 0, 0},
-                      ValueCase{"inf", 0, 0}, ValueCase{"12 34", 12, 12}));
+                      ValueCase{"inf", 0, 0}, ValueCase{"12 34", 12, 12}),
+    SpelledName);
 
 TEST(NumericValue, HugeNumbersAreClampedToTheFieldsRange) {
   EXPECT_EQ(Int16Value("99999999999999999999"), std::numeric_limits<std::int16_t>::max());

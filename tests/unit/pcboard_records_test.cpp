@@ -4,11 +4,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "door/error_trap.hpp"
 #include "dropfiles/formats.hpp"
+#include "support/case_names.hpp"
 
 namespace tessaly {
 namespace {
@@ -313,6 +316,10 @@ struct UsersSysCase {
   std::int16_t time_adjust;
 };
 
+void PrintTo(const UsersSysCase& t, std::ostream* os) {
+  *os << "version " << t.version << ", time adjusted " << t.time_adjust;
+}
+
 class UsersSysRoundTrip : public ::testing::TestWithParam<UsersSysCase> {};
 
 // Back at the end: the marker byte, the clock, the elapsed minutes grown by the
@@ -334,7 +341,12 @@ TEST_P(UsersSysRoundTrip, ChangesOnlyWhatTheWriterSets) {
 
 INSTANTIATE_TEST_SUITE_P(Versions, UsersSysRoundTrip,
                          ::testing::Values(UsersSysCase{1450, 0}, UsersSysCase{1500, 0},
-                                           UsersSysCase{1450, 10}, UsersSysCase{1500, -5}));
+                                           UsersSysCase{1450, 10}, UsersSysCase{1500, -5}),
+                         [](const ::testing::TestParamInfo<UsersSysCase>& info) {
+                           const int adjust = info.param.time_adjust;
+                           return "Version" + std::to_string(info.param.version) + "_Adjust" +
+                                  (adjust < 0 ? "Minus" : "") + std::to_string(std::abs(adjust));
+                         });
 
 TEST(PcbDayNumber, WholeYearsOfQuarterDaysPlusTheMonth) {
   EXPECT_EQ(DayNumber(1994, 6, 11), 34495);
