@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <string>
 
 #include "cards/main_menu.hpp"
 #include "platform/clock.hpp"
@@ -47,6 +48,13 @@ int main(int argc, char** argv) {
         terminal->KeepOffLine(SerialDevicePath(environment, port));
         line = MakeSerialComm(environment);
       }
+      return line.get();
+    };
+    platform.select_handed_line = [&](int comm_type, int handle, std::string& problem) -> Comm* {
+      const HandedKind kind = comm_type == 1 ? HandedKind::kSerial : HandedKind::kSocket;
+      problem = HandedLineProblem(handle, kind);
+      if (!problem.empty()) return nullptr;
+      line = MakeHandedLine(handle);
       return line.get();
     };
     Session session(platform);

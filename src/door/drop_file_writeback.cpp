@@ -132,6 +132,7 @@ bool WriteBackDropFile(Session& s) {
       return true;
     case 5:
     case kGtUserBbs:
+    case kDoor32Sys:  // boards do not read DOOR32.SYS back
       return true;  // nothing is written back
     default:
       return false;
