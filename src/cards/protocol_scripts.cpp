@@ -1,6 +1,8 @@
 #include "cards/protocol_scripts.hpp"
 
 #include "cards/attachment_name.hpp"
+#include "cards/messages.hpp"
+#include "door/display_files.hpp"
 #include "platform/numbers.hpp"
 #include "platform/platform_error.hpp"
 #include "platform/process.hpp"
@@ -28,6 +30,13 @@ class TerminalHandedOver {
   bool handed_;
 };
 
+// A transfer program speaks raw bytes; through telnet they would arrive
+// corrupted, so the caller is told and nothing runs.
+void RefuseTransferOnThisLine(tessaly::Session& s) {
+  PrintMessage(s, "File transfers are not available on this connection.", 12);
+  tessaly::PressEnter(s);
+}
+
 }  // namespace
 
 std::optional<std::string> ProtocolScriptName(std::string_view reply, Transfer direction) {
@@ -51,6 +60,10 @@ ScriptResult RunProtocolScript(tessaly::Session& s, std::string_view reply, Tran
   run.args = {tessaly::TrimmedNumber(s.caller.ComPort), file_name};
   const bool remote = s.display.LocalMode == 0;
   tessaly::Comm& line = s.comm();
+  if (remote && !line.CarriesTransfers()) {
+    RefuseTransferOnThisLine(s);
+    return {ScriptOutcome::kLineRefuses, 0};
+  }
   if (remote) {
     // The transfer program speaks to the caller itself: what the door has
     // queued goes out first, and nothing the door has read stands in its way.

@@ -49,6 +49,9 @@ class Comm {
   // discards input before handing them over.
   virtual int TransferInput() const { return -1; }
   virtual int TransferOutput() const { return -1; }
+  // False when a transfer program cannot speak on the line as it is (telnet
+  // on it): the door then refuses the transfer.
+  virtual bool CarriesTransfers() const { return true; }
 };
 
 // No port: what a local session has.
