@@ -10,6 +10,7 @@ import time
 
 import pytest
 
+from cards import read_cards
 from conftest import BINARY
 from telnet_caller import BINARY as OPT_BINARY
 from telnet_caller import DO, ECHO, IAC, NAWS, NOP, SB, SE, SGA, TTYPE, WILL, TelnetCaller
@@ -152,3 +153,33 @@ def test_door32_handle_that_is_no_socket_is_refused(door_dir):
     assert door.returncode != 0
     assert b"DOOR32.SYS: handle 0 is not a socket" in door.stderr
     assert b"DOOR32.SYS: handle 0 is not a socket" in (door_dir / "TESSALY.ERR").read_bytes()
+
+
+def test_door32_download_is_refused_until_transfers_speak_telnet(door_dir, board):
+    cards = read_cards(door_dir / "card.dat")
+    number = next(n for n, c in enumerate(cards, 1) if c["Attachment"].strip() == "09153006.CCC")
+    b = board()
+    b.negotiate()
+    door = b.start()
+    caller = b.caller
+    caller.wait_for("Press (ENTER) to Continue")
+    caller.send(b"\r\n")
+    caller.wait_for(MENU)
+    caller.send("1")
+    caller.wait_for("Enter Record Number to Start:")
+    caller.send(f"{number}\r\n")
+    caller.wait_for(CARD_PROMPT)
+    caller.drain()
+    caller.send("d")
+    caller.wait_for("[A]bort")
+    caller.send("z\r\n")
+    caller.wait_for("File transfers are not available on this connection.")
+    caller.wait_for("Press (ENTER) to Continue")
+    caller.send("\r\n")
+    caller.wait_for(CARD_PROMPT)
+    assert b"\x18B00" not in caller.received  # no ZMODEM header reached the caller
+    caller.send("q")
+    caller.wait_for(MENU)
+    caller.drain()
+    caller.send("5")
+    assert door.wait(timeout=10) == 0
