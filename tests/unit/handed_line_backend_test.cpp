@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <string>
@@ -109,6 +110,38 @@ TEST(HandedLine, BytesBothWaysAndTheSocketStaysTheBbss) {
   EXPECT_EQ(ReadSome(sockets.caller(), 19), "back to the board\r\n");
   ASSERT_EQ(write(sockets.caller(), "k", 1), 1);
   EXPECT_EQ(ReadSome(sockets.bbs(), 1), "k");
+}
+
+TEST(HandedLine, ASerialHandleRunsRawAndIsPutBackAsFound) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int serial = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(serial, 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(serial, &before), 0);
+  before.c_lflag |= ICANON | ECHO;
+  before.c_iflag |= ICRNL;
+  ASSERT_EQ(tcsetattr(serial, TCSANOW, &before), 0);
+  {
+    auto line = MakeHandedLine(serial);
+    line->Open(PortSettings{.port = 1, .flow_control = 2});
+    termios raw{};
+    ASSERT_EQ(tcgetattr(serial, &raw), 0);
+    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO), 0u);
+    EXPECT_EQ(raw.c_iflag & ICRNL, 0u);
+    ASSERT_EQ(write(master, "\r", 1), 1);
+    EXPECT_EQ(ReadFromLine(*line, 1), "\r");  // not turned into a line feed
+    line->Close();
+  }
+  termios after{};
+  ASSERT_EQ(tcgetattr(serial, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(fcntl(serial, F_GETFL) & O_NONBLOCK, 0);
+  close(serial);
+  close(master);
 }
 
 TEST(HandedLine, CallerHangUpIsCarrierLoss) {
