@@ -1,8 +1,6 @@
 #include "cards/protocol_scripts.hpp"
 
 #include "cards/attachment_name.hpp"
-#include "cards/messages.hpp"
-#include "door/display_files.hpp"
 #include "platform/numbers.hpp"
 #include "platform/platform_error.hpp"
 #include "platform/process.hpp"
@@ -30,13 +28,6 @@ class TerminalHandedOver {
   bool handed_;
 };
 
-// A transfer program speaks raw bytes; through telnet they would arrive
-// corrupted, so the caller is told and nothing runs.
-void RefuseTransferOnThisLine(tessaly::Session& s) {
-  PrintMessage(s, "File transfers are not available on this connection.", 12);
-  tessaly::PressEnter(s);
-}
-
 }  // namespace
 
 std::optional<std::string> ProtocolScriptName(std::string_view reply, Transfer direction) {
@@ -60,23 +51,26 @@ ScriptResult RunProtocolScript(tessaly::Session& s, std::string_view reply, Tran
   run.args = {tessaly::TrimmedNumber(s.caller.ComPort), file_name};
   const bool remote = s.display.LocalMode == 0;
   tessaly::Comm& line = s.comm();
-  if (remote && !line.CarriesTransfers()) {
-    RefuseTransferOnThisLine(s);
-    return {ScriptOutcome::kLineRefuses, 0};
-  }
   if (remote) {
     // The transfer program speaks to the caller itself: what the door has
     // queued goes out first, and nothing the door has read stands in its way.
     line.FlushOutput();
     line.DiscardInput();
-    run.stdin_fd = line.TransferInput();
-    run.stdout_fd = line.TransferOutput();
   }
 
   TerminalHandedOver handed(s.platform.terminal, !remote);
   ScriptResult result{ScriptOutcome::kRan, 0};
   try {
-    result.exit_status = s.platform.processes.Run(run);
+    if (remote) {
+      // The line hands over its descriptors, or relays to ones of its own.
+      result.exit_status = line.RunTransfer([&](int in, int out) {
+        run.stdin_fd = in;
+        run.stdout_fd = out;
+        return s.platform.processes.Run(run);
+      });
+    } else {
+      result.exit_status = s.platform.processes.Run(run);
+    }
   } catch (const tessaly::PlatformError&) {
     // As a batch file that fails to run: the transfer simply did not happen.
     result = {ScriptOutcome::kNotStarted, 0};

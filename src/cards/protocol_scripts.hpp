@@ -27,7 +27,6 @@ enum class ScriptOutcome {
   kNameRefused,     // the file name is not a plain file name in the door's folder
   kScriptMissing,   // the sysop has not provided this script
   kNotStarted,      // the script is there but could not be started
-  kLineRefuses,     // the caller's line cannot carry a transfer program (telnet on it)
 };
 
 struct ScriptResult {

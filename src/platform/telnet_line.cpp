@@ -1,15 +1,59 @@
 #include "platform/telnet_line.hpp"
 
+#include <fcntl.h>
 #include <libtelnet.h>
+#include <poll.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <string>
+#include <thread>
 #include <utility>
+
+#include "platform/platform_error.hpp"
 
 namespace tessaly {
 namespace {
 
 // A chunk of raw input handed to the protocol at a time.
 constexpr std::size_t kRawChunk = 4096;
+// Past this much pending in one direction the relay stops reading that side.
+constexpr std::size_t kRelayLimit = 64 * 1024;
+// How long the relay waits for a program's last output once the program has ended.
+constexpr int kRelayDrainMillis = 2000;
+
+// Writes what it can of `pending` to `fd` without waiting; false when the
+// other side is gone.
+bool WriteSome(int fd, std::string& pending) {
+  const ssize_t n = write(fd, pending.data(), pending.size());
+  if (n > 0) {
+    pending.erase(0, static_cast<std::size_t>(n));
+    return true;
+  }
+  return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+}
+
+void SetNonBlocking(int fd) {
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+// Both ends of a pipe, closed when it goes.
+struct Pipe {
+  Pipe() {
+    if (pipe2(ends, O_CLOEXEC) != 0) ThrowErrno("pipe for a transfer");
+  }
+  ~Pipe() {
+    Close(0);
+    Close(1);
+  }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  void Close(int end) {
+    if (ends[end] >= 0) close(ends[end]);
+    ends[end] = -1;
+  }
+  int ends[2] = {-1, -1};
+};
 
 // What the door agrees to. Options not listed are refused.
 constexpr telnet_telopt_t kOptions[] = {
@@ -66,7 +110,7 @@ class TelnetLine final : public Comm {
   }
   int WaitHandle() const override { return inner_->WaitHandle(); }
   void FlushOutput() override { inner_->FlushOutput(); }
-  bool CarriesTransfers() const override { return false; }
+  int RunTransfer(const std::function<int(int in, int out)>& run) override;
 
  private:
   std::size_t Unread() const { return input_.size() - read_pos_; }
@@ -103,6 +147,8 @@ class TelnetLine final : public Comm {
     return count;
   }
 
+  void Relay(Pipe& to_program_pipe, int program_out, int stop);
+
   // Caller's data: a NUL or LF right after a CR belongs to that CR.
   void TakeData(const char* bytes, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) {
@@ -117,10 +163,17 @@ class TelnetLine final : public Comm {
     auto* self = static_cast<TelnetLine*>(user);
     switch (event->type) {
       case TELNET_EV_DATA:
-        self->TakeData(event->data.buffer, event->data.size);
+        // To a transfer program every byte goes as it came.
+        if (self->to_program_ != nullptr)
+          self->to_program_->append(event->data.buffer, event->data.size);
+        else
+          self->TakeData(event->data.buffer, event->data.size);
         break;
       case TELNET_EV_SEND:
-        self->inner_->Send(std::string_view(event->data.buffer, event->data.size));
+        if (self->to_caller_ != nullptr)
+          self->to_caller_->append(event->data.buffer, event->data.size);
+        else
+          self->inner_->Send(std::string_view(event->data.buffer, event->data.size));
         break;
       default:
         // Commands, negotiation and subnegotiation reports: nothing for the door.
@@ -134,7 +187,102 @@ class TelnetLine final : public Comm {
   bool after_cr_ = false;
   std::string input_;
   std::size_t read_pos_ = 0;
+  // While a transfer runs: where the relay gathers bytes for each side.
+  std::string* to_program_ = nullptr;
+  std::string* to_caller_ = nullptr;
 };
+
+int TelnetLine::RunTransfer(const std::function<int(int in, int out)>& run) {
+  if (telnet_ == nullptr || inner_->WaitHandle() < 0) return run(-1, -1);
+  inner_->FlushOutput();
+  Pipe to_program;
+  Pipe from_program;
+  Pipe stop;
+  SetNonBlocking(to_program.ends[1]);
+  SetNonBlocking(from_program.ends[0]);
+  // The door's thread waits in `run` meanwhile: the relay has the line to itself.
+  std::thread relay([&] { Relay(to_program, from_program.ends[0], stop.ends[0]); });
+  auto finish = [&] {
+    // The program's ends go, so its output ends where the program did.
+    to_program.Close(0);
+    from_program.Close(1);
+    const char done = 1;
+    while (write(stop.ends[1], &done, 1) < 0 && errno == EINTR) {
+    }
+    relay.join();
+  };
+  int status = 0;
+  try {
+    status = run(to_program.ends[0], from_program.ends[1]);
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+  return status;
+}
+
+// Caller to program: telnet taken off, bytes as they came. Program to caller:
+// every 0xFF doubled. Requests that come meanwhile are answered. Ends when the
+// door says the program has ended and its last output is out, or the caller is gone.
+void TelnetLine::Relay(Pipe& to_program_pipe, int program_out, int stop) {
+  int program_in = to_program_pipe.ends[1];
+  const int line_in = inner_->WaitHandle();
+  const int line_out = inner_->TransferOutput();
+  std::string to_program;
+  std::string to_caller;
+  to_program_ = &to_program;
+  to_caller_ = &to_caller;
+  bool caller_gone = false;
+  bool program_done = false;
+  bool stopping = false;
+  char chunk[kRawChunk];
+  for (;;) {
+    if (stopping && (program_done || caller_gone) && (to_caller.empty() || caller_gone)) break;
+    pollfd watch[5] = {
+        {!caller_gone && to_program.size() < kRelayLimit ? line_in : -1, POLLIN, 0},
+        {!program_done && to_caller.size() < kRelayLimit ? program_out : -1, POLLIN, 0},
+        {!caller_gone && !to_caller.empty() ? line_out : -1, POLLOUT, 0},
+        {program_in >= 0 && !to_program.empty() ? program_in : -1, POLLOUT, 0},
+        {stopping ? -1 : stop, POLLIN, 0},
+    };
+    const int ready = poll(watch, 5, stopping ? kRelayDrainMillis : -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;  // a program's helper holds its output open: give up waiting
+    if (watch[4].revents != 0) stopping = true;
+    if (watch[0].revents != 0) {
+      const ssize_t n = read(line_in, chunk, sizeof chunk);
+      if (n > 0) {
+        telnet_recv(telnet_, chunk, static_cast<std::size_t>(n));
+      } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+        caller_gone = true;
+        to_caller.clear();
+      }
+    }
+    if (watch[1].revents != 0) {
+      const ssize_t n = read(program_out, chunk, sizeof chunk);
+      if (n > 0) {
+        if (caller_gone) continue;
+        telnet_send(telnet_, chunk, static_cast<std::size_t>(n));
+      } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+        program_done = true;
+      }
+    }
+    if (watch[2].revents != 0 && !WriteSome(line_out, to_caller)) {
+      caller_gone = true;
+      to_caller.clear();
+    }
+    if (watch[3].revents != 0 && !WriteSome(program_in, to_program)) to_program.clear();
+    if (caller_gone && program_in >= 0) {
+      // The program sees the end of its input and gives up.
+      to_program.clear();
+      to_program_pipe.Close(1);
+      program_in = -1;
+    }
+  }
+  to_program_ = nullptr;
+  to_caller_ = nullptr;
+}
 
 }  // namespace
 

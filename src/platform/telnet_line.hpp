@@ -19,8 +19,9 @@ enum class TelnetStart {
 // is one 0xFF; CR NUL and CR LF are one CR. Every 0xFF sent goes out doubled.
 // Requests are answered keeping ECHO and SGA on the door's side, BINARY both
 // ways, NAWS and TTYPE as the caller has them; others are refused. Carrier,
-// re-opening and flushing are the inner line's. Protocol transfers are not
-// carried: a transfer program would see raw telnet.
+// re-opening and flushing are the inner line's. A transfer program gets pipes
+// of its own, relayed to the caller with telnet taken off and put on, every
+// byte as it is (no Enter rule).
 std::unique_ptr<Comm> MakeTelnetLine(std::unique_ptr<Comm> inner, TelnetStart start);
 
 }  // namespace tessaly

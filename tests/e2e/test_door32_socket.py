@@ -4,8 +4,11 @@ the socket's number and starts the door with that descriptor inherited and
 no terminal on standard input and output."""
 
 import os
+import random
+import select
 import socket
 import subprocess
+import tempfile
 import time
 
 import pytest
@@ -155,9 +158,45 @@ def test_door32_handle_that_is_no_socket_is_refused(door_dir):
     assert b"DOOR32.SYS: handle 0 is not a socket" in (door_dir / "TESSALY.ERR").read_bytes()
 
 
-def test_door32_download_is_refused_until_transfers_speak_telnet(door_dir, board):
+def relay_to_rz(caller, inbox, timeout=60):
+    """The caller's terminal program hands the connection to rz: telnet taken
+    off what comes, 0xFF doubled in what rz sends. Returns rz's result."""
+    ours, theirs = socket.socketpair()
+    rz = subprocess.Popen(["rz", "--zmodem", "--quiet", "--keep-uppercase"], cwd=inbox,
+                          stdin=theirs, stdout=theirs, stderr=subprocess.PIPE)
+    theirs.close()
+    deadline = time.monotonic() + timeout
+    try:
+        while rz.poll() is None and time.monotonic() < deadline:
+            readable, _, _ = select.select([caller.sock, ours], [], [], 0.05)
+            if caller.sock in readable:
+                try:
+                    data = caller.sock.recv(65536)
+                except BlockingIOError:
+                    data = b"\0"[:0]
+                caller.raw += data
+                ours.sendall(caller._decode(data))
+            if ours in readable:
+                data = ours.recv(65536)
+                view = memoryview(data.replace(b"\xff", b"\xff\xff"))
+                while view:
+                    try:
+                        view = view[caller.sock.send(view):]
+                    except BlockingIOError:
+                        select.select([], [caller.sock], [], 1)
+    finally:
+        if rz.poll() is None:
+            rz.kill()
+        rz.wait()
+        ours.close()
+    return rz.returncode, rz.stderr.read()
+
+
+def test_door32_zmodem_download_through_the_relay(door_dir, board):
     cards = read_cards(door_dir / "card.dat")
     number = next(n for n, c in enumerate(cards, 1) if c["Attachment"].strip() == "09153006.CCC")
+    attachment = random.Random(10).randbytes(30000) + b"\xff" * 300 + b"\xff\xfe\xfd\xfb\xfa"
+    (door_dir / "09153006.CCC").write_bytes(attachment)
     b = board()
     b.negotiate()
     door = b.start()
@@ -172,12 +211,16 @@ def test_door32_download_is_refused_until_transfers_speak_telnet(door_dir, board
     caller.drain()
     caller.send("d")
     caller.wait_for("[A]bort")
-    caller.send("z\r\n")
-    caller.wait_for("File transfers are not available on this connection.")
-    caller.wait_for("Press (ENTER) to Continue")
-    caller.send("\r\n")
+    caller.send("z")
+    caller.drain()
+    with tempfile.TemporaryDirectory() as inbox:
+        caller.send(b"\r")  # from the Enter on, the line is the transfer's
+        status, errors = relay_to_rz(caller, inbox)
+        assert status == 0, errors
+        assert os.listdir(inbox) == ["09153006.CCC"]
+        with open(os.path.join(inbox, "09153006.CCC"), "rb") as received:
+            assert received.read() == attachment
     caller.wait_for(CARD_PROMPT)
-    assert b"\x18B00" not in caller.received  # no ZMODEM header reached the caller
     caller.send("q")
     caller.wait_for(MENU)
     caller.drain()

@@ -95,17 +95,6 @@ TEST_F(DownloadAttachmentTest, TheDialogue) {
   EXPECT_THAT(door.processes.Runs(), IsEmpty());
 }
 
-TEST_F(DownloadAttachmentTest, ALineThatCannotCarryATransferRunsNothingAndSaysSo) {
-  door.comm.set_carries_transfers(false);
-  door.comm.set_transfer_descriptors(7, 7);
-  Type(door, {"z\r", "\r"});
-  ASSERT_TRUE(Run(5));
-  EXPECT_THAT(door.processes.Runs(), IsEmpty());
-  EXPECT_THAT(Visible(door.comm.sent()),
-              HasSubstr("File transfers are not available on this connection.\r\n"));
-  EXPECT_THAT(Visible(door.comm.sent()), HasSubstr("Press (ENTER) to Continue"));
-}
-
 TEST_F(DownloadAttachmentTest, ATimeOutRunsNothing) {
   ASSERT_TRUE(Run(5));
   EXPECT_THAT(door.processes.Runs(), IsEmpty());

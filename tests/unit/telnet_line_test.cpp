@@ -4,12 +4,16 @@
 #include "platform/telnet_line.hpp"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
 
 #include "platform/doubles/fake_comm.hpp"
 #include "platform/doubles/virtual_clock.hpp"
+#include "platform/line_backends.hpp"
 
 namespace tessaly {
 namespace {
@@ -172,11 +176,83 @@ TEST_F(TelnetLineTest, DiscardDropsKeysButAnswersRequests) {
   EXPECT_EQ(fake->sent(), Opt(kWill, kEcho));
 }
 
-TEST_F(TelnetLineTest, CarrierIsTheLinesAndTransfersAreNotCarried) {
+TEST_F(TelnetLineTest, CarrierIsTheLines) {
   EXPECT_FALSE(line->CarrierLost());
-  EXPECT_FALSE(line->CarriesTransfers());
   fake->LoseCarrier();
   EXPECT_TRUE(line->CarrierLost());
+}
+
+}  // namespace
+}  // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+// A transfer program's side: reads until `count` bytes came or its input ended.
+std::string ProgramReads(int in, std::size_t count) {
+  std::string got;
+  char chunk[512];
+  while (got.size() < count) {
+    pollfd watch{in, POLLIN, 0};
+    if (poll(&watch, 1, 2000) <= 0) break;
+    const ssize_t n = read(in, chunk, sizeof chunk);
+    if (n <= 0) break;
+    got.append(chunk, static_cast<std::size_t>(n));
+  }
+  return got;
+}
+
+struct RelayedLine {
+  RelayedLine() {
+    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    line = MakeTelnetLine(MakeHandedLine(ends[0]), TelnetStart::kAnswerOnly);
+    line->Open(PortSettings{.port = 1});
+  }
+  ~RelayedLine() {
+    line.reset();
+    for (int fd : ends)
+      if (fd >= 0) close(fd);
+  }
+  int caller() const { return ends[1]; }
+  int ends[2] = {-1, -1};
+  std::unique_ptr<Comm> line;
+};
+
+TEST(TelnetRelay, EveryByteBothWaysWithTelnetTakenOffAndPutOn) {
+  RelayedLine r;
+  std::string all;
+  for (int value = 0; value < 256; ++value) all.push_back(static_cast<char>(value));
+  // From the caller: binary data with its 0xFF escaped, CR NUL and CR LF as they
+  // are, and a request in between.
+  const std::string typed =
+      std::string("\x01\xff\xff\x02\r\0\r\n", 8) + Opt(kDo, kEcho) + std::string("\x03", 1);
+  ASSERT_EQ(write(r.caller(), typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  std::string program_got;
+  const int status = r.line->RunTransfer([&](int in, int out) {
+    program_got = ProgramReads(in, 8);
+    EXPECT_EQ(write(out, all.data(), all.size()), 256);
+    return 3;
+  });
+  EXPECT_EQ(status, 3);
+  EXPECT_EQ(program_got, std::string("\x01\xff\x02\r\0\r\n\x03", 8));
+  std::string doubled = all;
+  doubled.insert(255, "\xff");
+  EXPECT_EQ(ProgramReads(r.caller(), 3 + 257), Opt(kWill, kEcho) + doubled);
+}
+
+TEST(TelnetRelay, ACallerWhoHangsUpEndsTheProgramsInput) {
+  RelayedLine r;
+  ASSERT_EQ(write(r.caller(), "ab", 2), 2);
+  close(r.ends[1]);
+  r.ends[1] = -1;
+  std::string program_got;
+  r.line->RunTransfer([&](int in, int out) {
+    program_got = ProgramReads(in, 1000);  // returns at the end of its input
+    EXPECT_EQ(write(out, "late", 4), 4);   // written to nobody, and no harm
+    return 0;
+  });
+  EXPECT_EQ(program_got, "ab");
+  EXPECT_TRUE(r.line->CarrierLost());
 }
 
 }  // namespace

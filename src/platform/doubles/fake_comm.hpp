@@ -33,9 +33,6 @@ class FakeComm final : public Comm {
   void set_transfer_descriptors(int in, int out) { transfer_in_ = in, transfer_out_ = out; }
   int TransferInput() const override { return transfer_in_; }
   int TransferOutput() const override { return transfer_out_; }
-  // False: the line is one a transfer program cannot speak on (telnet).
-  void set_carries_transfers(bool carries) { carries_transfers_ = carries; }
-  bool CarriesTransfers() const override { return carries_transfers_; }
   // What a FOSSIL open answers (6484 when a driver is there).
   void set_fossil_answer(std::int16_t answer) { fossil_answer_ = answer; }
 
@@ -66,7 +63,6 @@ class FakeComm final : public Comm {
   std::int16_t fossil_answer_ = 6484;
   int transfer_in_ = -1;
   int transfer_out_ = -1;
-  bool carries_transfers_ = true;
 };
 
 }  // namespace tessaly
