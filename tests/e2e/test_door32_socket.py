@@ -53,10 +53,11 @@ class Board:
             "100\r\n60\r\n1\r\n1\r\n".encode())
         (self.door_dir / "door.cfg").write_bytes(
             f"{self.door_dir}/DOOR32.SYS\r\nThe Example BBS\r\nPat\r\nSysop\r\n".encode())
-        self.door = subprocess.Popen(
-            [str(BINARY), "door.cfg"], cwd=self.door_dir, pass_fds=(fd,),
-            stdin=subprocess.DEVNULL, stdout=open(self.door_dir / "door.out", "wb"),
-            stderr=open(self.door_dir / "door.err", "wb"), start_new_session=True)
+        with open(self.door_dir / "door.out", "wb") as out, \
+                open(self.door_dir / "door.err", "wb") as err:
+            self.door = subprocess.Popen(
+                [str(BINARY), "door.cfg"], cwd=self.door_dir, pass_fds=(fd,),
+                stdin=subprocess.DEVNULL, stdout=out, stderr=err, start_new_session=True)
         return self.door
 
     def close(self):

@@ -43,11 +43,11 @@ def bridge(door_dir):
     def start(keywords):
         port = free_port()
         command = f"{BINARY} door.cfg {keywords}"
-        proc = subprocess.Popen(
-            ["socat", f"TCP-LISTEN:{port},bind=127.0.0.1,reuseaddr",
-             f"EXEC:{command},pty,raw,echo=0"],
-            cwd=door_dir, stdout=subprocess.DEVNULL, stderr=open(door_dir / "socat.err", "wb"),
-            start_new_session=True)
+        with open(door_dir / "socat.err", "wb") as err:
+            proc = subprocess.Popen(
+                ["socat", f"TCP-LISTEN:{port},bind=127.0.0.1,reuseaddr",
+                 f"EXEC:{command},pty,raw,echo=0"],
+                cwd=door_dir, stdout=subprocess.DEVNULL, stderr=err, start_new_session=True)
         started.append(proc)
         deadline = time.monotonic() + 10
         while not listening(port):
