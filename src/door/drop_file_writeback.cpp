@@ -132,7 +132,8 @@ bool WriteBackDropFile(Session& s) {
       return true;
     case 5:
     case kGtUserBbs:
-    case kDoor32Sys:  // boards do not read DOOR32.SYS back
+    // Boards do not read DOOR32.SYS back.
+    case kDoor32Sys:
       return true;  // nothing is written back
     default:
       return false;
