@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "cards/main_menu.hpp"
 #include "platform/clock.hpp"
@@ -17,6 +19,7 @@
 #include "platform/program_end.hpp"
 #include "platform/stop_signals.hpp"
 #include "platform/sysop_terminal.hpp"
+#include "platform/telnet_line.hpp"
 
 int main(int argc, char** argv) {
   using namespace tessaly;
@@ -26,6 +29,8 @@ int main(int argc, char** argv) {
   const CommandLine command(environment.Arguments());
   // With /FD the standard streams are the caller's line, not the sysop's terminal.
   const bool streams_are_the_line = command.Has("/FD");
+  // A plain TCP port bridged to the door (socat): the door speaks telnet itself.
+  const bool telnet_keyword = command.Has("/TELNET");
 
   SystemClock clock;
   PosixFileSystem files;
@@ -47,6 +52,17 @@ int main(int argc, char** argv) {
         terminal->KeepOffLine(SerialDevicePath(environment, port));
         line = MakeSerialComm(environment);
       }
+      if (telnet_keyword) line = MakeTelnetLine(std::move(line), TelnetStart::kNegotiate);
+      return line.get();
+    };
+    platform.select_handed_line = [&](int comm_type, int handle, std::string& problem) -> Comm* {
+      const HandedKind kind = comm_type == 1 ? HandedKind::kSerial : HandedKind::kSocket;
+      problem = HandedLineProblem(handle, kind);
+      if (!problem.empty()) return nullptr;
+      line = MakeHandedLine(handle);
+      // A board's socket always speaks telnet, already negotiated by the board.
+      if (kind == HandedKind::kSocket)
+        line = MakeTelnetLine(std::move(line), TelnetStart::kAnswerOnly);
       return line.get();
     };
     Session session(platform);

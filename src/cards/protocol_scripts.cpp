@@ -58,17 +58,25 @@ ScriptResult RunProtocolScript(tessaly::Session& s, std::string_view reply, Tran
     // queued goes out first, and nothing the door has read stands in its way.
     line.FlushOutput();
     line.DiscardInput();
-    run.stdin_fd = line.TransferInput();
-    run.stdout_fd = line.TransferOutput();
-    // A caller who hangs up ends the transfer, not only the door's next wait.
-    run.watch_line = line.WaitHandle();
   }
 
   ScriptResult result{ScriptOutcome::kRan, 0};
   {
     TerminalHandedOver handed(s.platform.terminal, !remote);
     try {
-      result.exit_status = tessaly::RunProgram(s, run);
+      if (remote) {
+        // The line hands over its descriptors, or relays to ones of its own.
+        result.exit_status = line.RunTransfer([&](int in, int out) {
+          run.stdin_fd = in;
+          run.stdout_fd = out;
+          // A caller who hangs up ends the transfer, not only the door's next wait.
+          run.watch_line = line.WaitHandle();
+          // Flushed above; while a relay runs, the line is the relay's alone.
+          return s.platform.processes.Run(run);
+        });
+      } else {
+        result.exit_status = tessaly::RunProgram(s, run);
+      }
     } catch (const tessaly::PlatformError&) {
       // As a batch file that fails to run: the transfer simply did not happen.
       result = {ScriptOutcome::kNotStarted, 0};

@@ -215,6 +215,15 @@ void ReadTriBbs(Session& s) {
   });
 }
 
+void ReadDoor32Sys(Session& s) {
+  RunReader(s, [&](ReaderContext& ctx) {
+    CallerInfo& c = s.caller;
+    c.DropFileType = kDoor32Sys;
+    CheckDropFile(s, c.DropFilePath, kDoor32SysTag);
+    ParseDoor32Sys(ReadLines(s, c.DropFilePath, kDoor32SysLines), ctx, c);
+  });
+}
+
 void ReadGtUser(Session& s) {
   RunReader(s, [&](ReaderContext& ctx) {
     CallerInfo& c = s.caller;

@@ -23,6 +23,7 @@ enum ReaderTag : std::int16_t {
   kUserInfoTag = 75,
   kUsersSysCheckpoint = 80,  // 80 to 112 inside the USERS.SYS reader
   kSfDoorsTag = 120,
+  kDoor32SysTag = 125,
 };
 
 // Returns when `path` can be opened for reading. Otherwise "Error reading
@@ -42,6 +43,7 @@ void ReadCallInfo(Session& s);
 void ReadSfDoors(Session& s);
 void ReadDorInfo(Session& s);
 void ReadTriBbs(Session& s);
+void ReadDoor32Sys(Session& s);
 // Takes ComPort and NodeNumber as StartDoor set them from the configuration.
 void ReadGtUser(Session& s);
 

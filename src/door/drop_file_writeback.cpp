@@ -133,6 +133,8 @@ bool WriteBackDropFile(Session& s) {
       return true;
     case 5:
     case kGtUserBbs:
+    // Boards do not read DOOR32.SYS back.
+    case kDoor32Sys:
       return true;  // nothing is written back
     default:
       return false;

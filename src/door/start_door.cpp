@@ -9,6 +9,7 @@
 #include "door/drop_file_reading.hpp"
 #include "door/end_door.hpp"
 #include "door/error_trap.hpp"
+#include "door/handed_line.hpp"
 #include "door/input_loop.hpp"
 #include "door/local_wait.hpp"
 #include "door/time_keeping.hpp"
@@ -31,16 +32,6 @@ constexpr std::array<std::pair<const char*, const char*>, 4> kMarkers = {{
     {"%PCBNODE%", "PCBNODE"},
     {"%WCNODEID%", "WCNODEID"},
 }};
-
-// A fatal start-up message in plain lines on the local screen, also told to a
-// sysop who sees no drawn screen.
-void ShowLocalLines(Session& s, std::initializer_list<std::string_view> lines) {
-  for (std::string_view line : lines) {
-    s.screen.WindowWrite(line);
-    s.screen.WindowNewLine();
-    if (!s.platform.terminal.IsDrawn()) s.platform.terminal.Notice(std::string(line));
-  }
-}
 
 void TakeCommandLine(Session& s) {
   const CommandLine& command = s.start.Command;
@@ -80,7 +71,7 @@ void SetLocalDefaults(Session& s) {
   s.screen.WindowNewLine();
   ShowLocalLines(s, {"Configuration error!  You must specify the path to one of the following:",
                      "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
-                     "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS"});
+                     "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, TRIBBS.SYS or DOOR32.SYS"});
   Delay(s, kMessageDelay);
   throw ProgramEnd{kExitStartFailure};
 }
@@ -152,6 +143,10 @@ void ReadDropFile(Session& s) {
       pass(21);
       ReadTriBbs(s);
       break;
+    case kDoor32Sys:
+      pass(22);
+      ReadDoor32Sys(s);
+      break;
     default:
       UnknownDropFile(s);
   }
@@ -162,6 +157,14 @@ bool EndsWith(std::string_view text, std::string_view tail) {
 }
 
 }  // namespace
+
+void ShowLocalLines(Session& s, std::initializer_list<std::string_view> lines) {
+  for (std::string_view line : lines) {
+    s.screen.WindowWrite(line);
+    s.screen.WindowNewLine();
+    if (!s.platform.terminal.IsDrawn()) s.platform.terminal.Notice(std::string(line));
+  }
+}
 
 void CheckDosVersion(Session& s, int major_version) {
   if (major_version >= kLeastDosMajorVersion) return;
@@ -197,6 +200,7 @@ std::int16_t DropFileTypeForPath(std::string_view path) {
   if (EndsWith(name, "USERINFO.DAT")) return kUserInfoDat;
   if (EndsWith(name, "GTUSER.BBS")) return kGtUserBbs;
   if (EndsWith(name, "TRIBBS.SYS")) return kTriBbsSys;
+  if (EndsWith(name, "DOOR32.SYS")) return kDoor32Sys;
   return kNoDropFile;
 }
 
@@ -246,7 +250,9 @@ void StartDoor(Session& s) {
 
     if (!s.display.LocalMode) {
       s.trap.Pass(Module::kStartDoor, 99);
-      if (s.platform.select_line)
+      if (s.caller.DropFileType == kDoor32Sys)
+        TakeHandedLine(s);
+      else if (s.platform.select_line)
         s.platform.comm = s.platform.select_line(s.start.FossilMode == 1, s.caller.ComPort);
       OpenCallerLine(s);
     }

@@ -4,6 +4,7 @@
 // remote decision and the first status bar.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,10 @@ namespace tessaly {
 class CommandLine;
 class Environment;
 class Session;
+
+// A fatal start-up message in plain lines on the local screen, also told to a
+// sysop who sees no drawn screen.
+void ShowLocalLines(Session& s, std::initializer_list<std::string_view> lines);
 
 // The DOS major version the platform reports, and the least the door runs on.
 inline constexpr int kDosMajorVersion = 7;

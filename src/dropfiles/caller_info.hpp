@@ -23,6 +23,15 @@ enum DropFileKind : std::int16_t {
   kUserInfoDat = 8,
   kGtUserBbs = 9,
   kTriBbsSys = 10,
+  kDoor32Sys = 11,
+};
+
+// How a DOOR32.SYS hands the caller's line over (its line 1).
+enum Door32CommType : std::int16_t {
+  kDoor32Unknown = -1,  // none of the three: the door cannot know the line
+  kDoor32Local = 0,
+  kDoor32Serial = 1,  // an inherited open serial descriptor
+  kDoor32Socket = 2,  // an inherited socket, with telnet on it
 };
 
 struct CallerInfo {
@@ -58,6 +67,8 @@ struct CallerInfo {
   std::int16_t ErrorCorrecting = 0;
   std::int32_t Uploads = 0;
   std::int32_t Downloads = 0;
+  std::int16_t Door32Comm = kDoor32Unknown;  // DOOR32.SYS only
+  std::int32_t Door32Handle = -1;            // DOOR32.SYS: the inherited descriptor; -1 none
 
   // Held for the writers.
   std::string UserLastName;

@@ -22,6 +22,7 @@ inline constexpr std::size_t kCallInfoLines = 36;
 inline constexpr std::size_t kSfDoorsLines = 33;
 inline constexpr std::size_t kDorInfoLines = 13;
 inline constexpr std::size_t kTriBbsLines = 18;
+inline constexpr std::size_t kDoor32SysLines = 11;
 
 // DOOR.SYS. The lines as read from the file (not yet trimmed or padded).
 void ParseDoorSys(const std::vector<std::string>& lines, ReaderContext& ctx, CallerInfo& c);
@@ -57,6 +58,13 @@ std::vector<std::string> TriBbsLines(const CallerInfo& c);
 // come from the door's configuration, not from here.
 std::int32_t GtUserLevel(char first);
 void ParseGtUser(std::string_view line, ReaderContext& ctx, CallerInfo& c);
+
+// DOOR32.SYS: read only, never written back (boards do not read it back).
+// Line 1 is taken only as "0", "1" or "2"; anything else leaves Door32Comm
+// unknown for the door to refuse. A handle that is not a plain number is -1.
+// A remote caller whose speed is missing or not above 0 counts as 115200; an
+// empty real name takes the alias; a node below 1 (or no line 11) is node 1.
+void ParseDoor32Sys(const std::vector<std::string>& lines, ReaderContext& ctx, CallerInfo& c);
 
 // PCBoard. `type` is kPcboardSys or kUsersSys: some fields are read by one only.
 inline constexpr std::size_t kPcbSysLength = 128;

@@ -2,6 +2,7 @@
 // The caller's line: the seven operations the door needs of a serial port.
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace tessaly {
@@ -52,6 +53,13 @@ class Comm {
   // discards input before handing them over.
   virtual int TransferInput() const { return -1; }
   virtual int TransferOutput() const { return -1; }
+  // Runs a transfer program through `run`, which gets the descriptors for its
+  // standard input and output and returns its exit status. A line that speaks
+  // a protocol of its own (telnet) relays between the program and the caller
+  // until `run` returns.
+  virtual int RunTransfer(const std::function<int(int in, int out)>& run) {
+    return run(TransferInput(), TransferOutput());
+  }
 };
 
 // No port: what a local session has.

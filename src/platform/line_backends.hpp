@@ -26,4 +26,17 @@ std::unique_ptr<Comm> MakeStdioComm();
 // copies of them).
 std::unique_ptr<Comm> MakeFdComm(int in, int out);
 
+// What a descriptor handed over by the BBS must be: an open serial line
+// (a terminal device) or an open socket.
+enum class HandedKind { kSerial, kSocket };
+
+// Empty when `fd` is open for reading and writing and of `kind`; otherwise
+// why not ("is not open", "is not a socket", ...).
+std::string HandedLineProblem(int fd, HandedKind kind);
+
+// The line on a descriptor the door inherited. The line works on copies of
+// it and never shuts it down: the connection stays the BBS's. Open answers
+// 6484 when asked as a driver, the interrupt line given otherwise.
+std::unique_ptr<Comm> MakeHandedLine(int fd);
+
 }  // namespace tessaly

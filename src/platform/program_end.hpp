@@ -7,11 +7,12 @@
 namespace tessaly {
 
 // The program's exit status, for a board's service manager and the sysop's scripts.
-inline constexpr int kExitNormal = 0;  // the caller left, time ran out, idle, carrier lost, F8
-inline constexpr int kExitFailure =
-    1;  // the error trap ended it, or the drop file was not written back
-inline constexpr int kExitStartFailure =
-    2;  // a fatal start-up message: configuration or drop file unusable
+// 0: the caller left, time ran out, idle, carrier lost, F8.
+inline constexpr int kExitNormal = 0;
+// 1: the error trap ended it, or the drop file was not written back.
+inline constexpr int kExitFailure = 1;
+// 2: a fatal start-up message: configuration, drop file or handed-over line unusable.
+inline constexpr int kExitStartFailure = 2;
 
 struct ProgramEnd {
   int exit_code = kExitNormal;

@@ -39,6 +39,10 @@ struct Platform {
   std::function<Comm*(bool fossil, int port)> select_line = {};
   // SIGHUP and SIGTERM as the door sees them; none when null.
   StopSignals* signals = nullptr;
+  // The line a DOOR32.SYS hands over: the inherited descriptor `handle`, a
+  // serial line (comm type 1) or a socket (2). Null, with `problem` saying why,
+  // when the descriptor is not open or not of that kind. Empty: keep `comm`.
+  std::function<Comm*(int comm_type, int handle, std::string& problem)> select_handed_line = {};
 };
 
 struct ProgramInfo {

@@ -70,5 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ParseTriBbs(lines, ctx, c);
     CheckLines(TriBbsLines(c), 18, 18);
   }
+  {
+    ReaderContext ctx{.now = now};
+    CallerInfo c;
+    ParseDoor32Sys(lines, ctx, c);
+    Check(c.NodeNumber >= 1 && c.TimeAllowed >= 0);
+    Check(c.Door32Comm >= kDoor32Unknown && c.Door32Comm <= kDoor32Socket);
+    Check((ctx.LocalMode == 1) == (c.BaudRate == "LOCAL"));
+  }
   return 0;
 }

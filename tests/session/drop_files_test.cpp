@@ -103,6 +103,7 @@ TEST_F(DropFileSession, EveryReaderReportsItsOwnTag) {
            MissingCase{ReadUserInfo, "USERINFO.DAT", 75},
            MissingCase{ReadGtUser, "GTUSER.BBS", 45},
            MissingCase{ReadTriBbs, "TRIBBS.SYS", 73},
+           MissingCase{ReadDoor32Sys, "door32.sys", 125},
        }) {
     TestDoor fresh;
     fresh.session.caller.DropFilePath = std::string("/bbs/") + m.name;
@@ -239,8 +240,8 @@ TEST_F(DropFileSession, UserInfoIsWrittenBackAndDoorSysLeftAsTheBbsWroteIt) {
   EXPECT_EQ(SplitTextLines(door.files.FileBytes("/bbs/USERINFO.DAT").value())[7], "5");
 }
 
-TEST_F(DropFileSession, NothingIsWrittenBackForGtUserOrTypeFive) {
-  for (std::int16_t type : {std::int16_t{5}, std::int16_t{kGtUserBbs}}) {
+TEST_F(DropFileSession, NothingIsWrittenBackForGtUserDoor32OrTypeFive) {
+  for (std::int16_t type : {std::int16_t{5}, std::int16_t{kGtUserBbs}, std::int16_t{kDoor32Sys}}) {
     TestDoor fresh;
     fresh.files.SetFile("GTUSER.BBS", "A JOE X 1 2400 ANSI 06-11-94 60 45 10:00");
     fresh.session.caller.DropFilePath = "GTUSER.BBS";
@@ -252,7 +253,7 @@ TEST_F(DropFileSession, NothingIsWrittenBackForGtUserOrTypeFive) {
 }
 
 TEST_F(DropFileSession, NoDropFileReadMeansNothingToWriteBack) {
-  for (std::int16_t type : {0, 11, -1}) {
+  for (std::int16_t type : {0, 12, -1}) {
     c.DropFileType = type;
     EXPECT_FALSE(WriteBackDropFile(s)) << type;
   }
@@ -501,7 +502,7 @@ TEST_F(DropFileSession, RandomBytesInEveryFormatGiveValuesOrAClearError) {
     std::string bytes(static_cast<std::size_t>(random() % 3000), '\0');
     for (char& b : bytes) b = static_cast<char>(random() & 0xFF);
     for (auto reader : {ReadDoorSys, ReadCallInfo, ReadDorInfo, ReadSfDoors, ReadTriBbs, ReadGtUser,
-                        ReadPcboardSys, ReadUsersSys, ReadUserInfo}) {
+                        ReadPcboardSys, ReadUsersSys, ReadUserInfo, ReadDoor32Sys}) {
       TestDoor fresh;
       fresh.files.SetFile("/bbs/DROP", bytes);
       fresh.files.SetFile("/bbs/PCBOARD.SYS", bytes);

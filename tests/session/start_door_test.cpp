@@ -32,7 +32,7 @@ TEST(DropFileSelection, EveryRowOfTheTableWhateverTheCase) {
       {"/bbs/userinfo.dat", kUserInfoDat},
       {"/bbs/GTUSER.BBS", kGtUserBbs},
       {"/bbs/tribbs.sys", kTriBbsSys},
-      {"/bbs/DOOR32.SYS", kNoDropFile},
+      {"/bbs/Door32.Sys", kDoor32Sys},
       {"/bbs/door.sys.bak", kNoDropFile},
       {"", kNoDropFile},
       {"/bbs/CHAIN.TXT", kNoDropFile},
@@ -172,7 +172,8 @@ TEST_F(StartDoorTest, EachNameStartsItsReader) {
                          Row{"DORINFO1.DEF", kDorInfoDef, 40}, Row{"dorinfo2.def", kDorInfoDef, 40},
                          Row{"DORINFOA.DEF", kDorInfoDef, 40}, Row{"SFDOORS.DAT", kSfDoorsDat, 120},
                          Row{"USERINFO.DAT", kDoorSys, 30},  // DOOR.SYS first
-                         Row{"GTUSER.BBS", kGtUserBbs, 45}, Row{"TRIBBS.SYS", kTriBbsSys, 73}}) {
+                         Row{"GTUSER.BBS", kGtUserBbs, 45}, Row{"TRIBBS.SYS", kTriBbsSys, 73},
+                         Row{"door32.sys", kDoor32Sys, 125}}) {
     TestDoor fresh;
     fresh.files.SetFile("door.cfg", std::string("/bbs/") + row.name + "\r\nB\r\nS\r\nO\r\n");
     fresh.session.start.Command = CommandLine({"door.cfg"});
@@ -262,14 +263,14 @@ TEST_F(StartDoorTest, RemoteDoorSysWithTheStatusBarDrawn) {
 }
 
 TEST_F(StartDoorTest, UnknownDropFileShowsWhatIsKnown) {
-  Config("door.cfg", {"/bbs/DOOR32.SYS", "B", "S", "O"});
+  Config("door.cfg", {"/bbs/CHAIN.TXT", "B", "S", "O"});
   Command({"door.cfg"});
   const Millis start = door.clock.Ticks();
   EXPECT_EQ(Start(), tessaly::kExitStartFailure);
   EXPECT_EQ(door.ScreenRow(2),
             "Configuration error!  You must specify the path to one of the following:");
   EXPECT_EQ(door.ScreenRow(3), "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,");
-  EXPECT_EQ(door.ScreenRow(4), "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS");
+  EXPECT_EQ(door.ScreenRow(4), "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, TRIBBS.SYS or DOOR32.SYS");
   EXPECT_EQ(s.screen.Bells(), 1);
   EXPECT_EQ(door.clock.Ticks() - start, 3000);
   EXPECT_EQ(ErrorLog(), "");
