@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "door/start_door.hpp"
 #include "platform/text_files.hpp"
 #include "support/test_door.hpp"
@@ -82,13 +84,15 @@ struct RefusedCase {
   int calls;
 };
 
+void PrintTo(const RefusedCase& k, std::ostream* out) { *out << k.name; }
+
 class HandedLineRefused : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(HandedLineRefused, ClearMessageLogAndNonZeroExit) {
   const RefusedCase& k = GetParam();
   Door32Door d(k.lines, k.problem);
   const Millis start = d.door.clock.Ticks();
-  EXPECT_EQ(d.Start(), 1);
+  EXPECT_EQ(d.Start(), kExitStartFailure);
   EXPECT_EQ(d.handed.calls, k.calls);
   EXPECT_EQ(d.door.ScreenRow(2), k.message);
   EXPECT_EQ(d.door.session.screen.Bells(), 1);
@@ -116,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HandedLine, ASysopWithoutADrawnScreenIsToldWhy) {
   Door32Door d("2\r\n1564", "is not open", /*drawn=*/false);
-  EXPECT_EQ(d.Start(), 1);
+  EXPECT_EQ(d.Start(), kExitStartFailure);
   EXPECT_THAT(d.door.terminal.notices(), ElementsAre("DOOR32.SYS: handle 1564 is not open"));
 }
 
