@@ -20,6 +20,7 @@
 #include "platform/stop_signals.hpp"
 #include "platform/sysop_terminal.hpp"
 #include "platform/telnet_line.hpp"
+#include "platform/utf8_line.hpp"
 
 int main(int argc, char** argv) {
   using namespace tessaly;
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
   const bool streams_are_the_line = command.Has("/FD");
   // A plain TCP port bridged to the door (socat): the door speaks telnet itself.
   const bool telnet_keyword = command.Has("/TELNET");
+  // The caller's terminal speaks UTF-8, not the PC's character set.
+  const bool utf8_keyword = command.Has("/UTF8");
 
   SystemClock clock;
   PosixFileSystem files;
@@ -53,6 +56,8 @@ int main(int argc, char** argv) {
         line = MakeSerialComm(environment);
       }
       if (telnet_keyword) line = MakeTelnetLine(std::move(line), TelnetStart::kNegotiate);
+      // Inside telnet: the door's text is what telnet carries.
+      if (utf8_keyword) line = MakeUtf8Line(std::move(line));
       return line.get();
     };
     platform.select_handed_line = [&](int comm_type, int handle, std::string& problem) -> Comm* {
@@ -63,6 +68,7 @@ int main(int argc, char** argv) {
       // A board's socket always speaks telnet, already negotiated by the board.
       if (kind == HandedKind::kSocket)
         line = MakeTelnetLine(std::move(line), TelnetStart::kAnswerOnly);
+      if (utf8_keyword) line = MakeUtf8Line(std::move(line));
       return line.get();
     };
     Session session(platform);

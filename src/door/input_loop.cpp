@@ -124,7 +124,8 @@ Edit EditAnswer(Session& s, const InputRequest& request, WrappedAnswer& answer,
   }
   if (remote == "\r" || local == "\r") return Edit::kComplete;
   if (CodeOf(remote) < 32 && CodeOf(local) < 32) return Edit::kNone;
-  if (CodeOf(remote) >= 128 || CodeOf(local) >= 128) return Edit::kNone;
+  const bool remote_high = CodeOf(remote) >= 128 && !s.comm().DecodesCallersCharacters();
+  if (remote_high || CodeOf(local) >= 128) return Edit::kNone;
 
   std::string& line = s.input.InputResult;
   s.input.LastActivity = SecondsToday(s);

@@ -47,6 +47,9 @@ class Comm {
   virtual bool CarrierOnlyByLooking() const { return false; }
   // Pushes out anything buffered; the door calls it before every wait.
   virtual void FlushOutput() {}
+  // True when the line decodes what the caller types (UTF-8): a byte above
+  // 127 it delivers is then a character the caller meant, not line noise.
+  virtual bool DecodesCallersCharacters() const { return false; }
 
   // The descriptors a protocol transfer program gets as its standard input
   // and output; -1 when the line has none. The door flushes output and

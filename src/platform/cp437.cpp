@@ -41,20 +41,31 @@ constexpr std::array<char32_t, 256> kCp437 = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
+}  // namespace
+
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
   } else if (c < 0x800) {
     out += static_cast<char>(0xC0 | (c >> 6));
     out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {  // every CP437 glyph is in the Basic Multilingual Plane
+  } else if (c < 0x10000) {
     out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
 }
 
-}  // namespace
+std::uint8_t UnicodeToCp437Upper(char32_t c) {
+  for (int byte = 0x80; byte <= 0xFF; ++byte)
+    if (kCp437[byte] == c) return static_cast<std::uint8_t>(byte);
+  return 0;
+}
 
 char32_t Cp437ToUnicode(std::uint8_t byte) {
   return kCp437[byte];

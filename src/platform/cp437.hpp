@@ -14,4 +14,11 @@ char32_t Cp437ToUnicode(std::uint8_t byte);
 // CP437 bytes as UTF-8 text, every byte one glyph.
 std::string Cp437ToUtf8(std::string_view bytes);
 
+// One character as UTF-8 (1 to 4 bytes).
+void AppendUtf8(std::string& out, char32_t c);
+
+// The byte 0x80-0xFF whose glyph is `c`, or 0 when none is: the reverse of
+// Cp437ToUnicode for the letters, signs, lines and blocks above ASCII.
+std::uint8_t UnicodeToCp437Upper(char32_t c);
+
 }  // namespace tessaly

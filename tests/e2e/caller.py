@@ -2,9 +2,11 @@
 
 The line is a pty: the door gets the slave (as COM1, or as its standard input
 and output with /FD) and the caller holds the master. What arrives is decoded
-as CP437 and rendered by a real terminal emulator (pyte), which also answers
-the door's cursor-position request unless the caller is told not to."""
+as CP437 (or UTF-8, for a caller whose terminal speaks it) and rendered by a
+real terminal emulator (pyte), which also answers the door's cursor-position
+request unless the caller is told not to."""
 
+import codecs
 import fcntl
 import os
 import re
@@ -56,7 +58,10 @@ class BbsScreen(pyte.Screen):
 class Caller:
     """The caller's terminal on the master side of a pty."""
 
-    def __init__(self, answers=True, columns=80, lines=25):
+    def __init__(self, answers=True, columns=80, lines=25, encoding="cp437"):
+        self.encoding = encoding
+        # Strict: a byte that is not valid in the encoding fails the test.
+        self._decoder = codecs.getincrementaldecoder(encoding)()
         self.master, self.slave = os.openpty()
         # No echo or line editing before the door takes the line over.
         tty.setraw(self.slave)
@@ -82,9 +87,9 @@ class Caller:
         fcntl.fcntl(self.master, fcntl.F_SETFL, flags)
 
     def send(self, data, timeout=30.0):
-        """Types `data` (bytes, or text taken as CP437) into the line."""
+        """Types `data` (bytes, or text in the caller's encoding) into the line."""
         if isinstance(data, str):
-            data = data.encode("cp437")
+            data = data.encode(self.encoding)
         view = memoryview(data)
         deadline = time.monotonic() + timeout
         while view:
@@ -114,7 +119,7 @@ class Caller:
         if not data:
             return False
         self.received += data
-        self.stream.feed(data.decode("cp437"))
+        self.stream.feed(self._decoder.decode(data))
         if self.screen.replies:
             answer = "".join(self.screen.replies)
             self.screen.replies.clear()
@@ -155,7 +160,7 @@ class Caller:
 
     def wait_for_bytes(self, needle, since=0, timeout=10.0):
         if isinstance(needle, str):
-            needle = needle.encode("cp437")
+            needle = needle.encode(self.encoding)
         deadline = time.monotonic() + timeout
         while needle not in self.received[since:]:
             if time.monotonic() > deadline:
@@ -168,11 +173,12 @@ class Caller:
         return len(self.received)
 
     def stream_text(self, since=0):
-        return bytes(self.received[since:]).decode("cp437")
+        return bytes(self.received[since:]).decode(self.encoding, errors="replace")
 
     def visible_text(self, since=0, until=None):
         """What arrived after byte `since` (and before `until`), without escape sequences."""
-        return _ESCAPES.sub("", bytes(self.received[since:until]).decode("cp437"))
+        text = bytes(self.received[since:until]).decode(self.encoding, errors="replace")
+        return _ESCAPES.sub("", text)
 
     def pause(self):
         """Stops reading the line: a transfer program takes the master meanwhile,

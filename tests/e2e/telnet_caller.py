@@ -2,6 +2,7 @@
 as a client program does and renders the rest in a real terminal emulator
 (pyte), answering the door's cursor-position request."""
 
+import codecs
 import select
 import socket
 import time
@@ -15,7 +16,10 @@ BINARY, ECHO, SGA, TTYPE, NAWS = 0, 1, 3, 24, 31
 
 
 class TelnetCaller:
-    def __init__(self, sock, columns=80, lines=25):
+    def __init__(self, sock, columns=80, lines=25, encoding="cp437"):
+        self.encoding = encoding
+        # Strict: a byte that is not valid in the encoding fails the test.
+        self._text_decoder = codecs.getincrementaldecoder(encoding)()
         self.sock = sock
         self.sock.setblocking(False)
         self.screen = BbsScreen(columns, lines, answers=True)
@@ -31,7 +35,7 @@ class TelnetCaller:
 
     def send(self, data, timeout=10.0):
         if isinstance(data, str):
-            data = data.encode("cp437")
+            data = data.encode(self.encoding)
         view = memoryview(data)
         deadline = time.monotonic() + timeout
         while view:
@@ -94,7 +98,7 @@ class TelnetCaller:
         self.raw += data
         text = self._decode(data)
         self.received += text
-        self.stream.feed(text.decode("cp437"))
+        self.stream.feed(self._text_decoder.decode(text))
         if self.screen.replies:
             answer = "".join(self.screen.replies)
             self.screen.replies.clear()

@@ -28,12 +28,12 @@ RECORD = 288
 class Board:
     """The BBS: its listening socket, its copy of the caller's connection, the door."""
 
-    def __init__(self, door_dir):
+    def __init__(self, door_dir, encoding="cp437"):
         self.door_dir = door_dir
         self.listener = socket.create_server(("127.0.0.1", 0))
         self.client = socket.create_connection(self.listener.getsockname())
         self.conn, _ = self.listener.accept()
-        self.caller = TelnetCaller(self.client)
+        self.caller = TelnetCaller(self.client, encoding=encoding)
         self.door = None
 
     def negotiate(self):
@@ -46,7 +46,7 @@ class Board:
         agreed = self.conn.recv(4096)
         assert bytes([IAC, DO, ECHO]) in agreed and bytes([IAC, WILL, OPT_BINARY]) in agreed
 
-    def start(self, comm_type="2"):
+    def start(self, comm_type="2", keywords=()):
         fd = self.conn.fileno()
         (self.door_dir / "door32.sys").write_bytes(
             f"{comm_type}\r\n{fd}\r\n115200\r\nTest Board 1.0\r\n7\r\nAnn Caller\r\nann\r\n"
@@ -56,7 +56,7 @@ class Board:
         with open(self.door_dir / "door.out", "wb") as out, \
                 open(self.door_dir / "door.err", "wb") as err:
             self.door = subprocess.Popen(
-                [str(BINARY), "door.cfg"], cwd=self.door_dir, pass_fds=(fd,),
+                [str(BINARY), "door.cfg", *keywords], cwd=self.door_dir, pass_fds=(fd,),
                 stdin=subprocess.DEVNULL, stdout=out, stderr=err, start_new_session=True)
         return self.door
 
@@ -73,8 +73,8 @@ class Board:
 def board(door_dir):
     boards = []
 
-    def make():
-        b = Board(door_dir)
+    def make(encoding="cp437"):
+        b = Board(door_dir, encoding)
         boards.append(b)
         return b
 
@@ -130,6 +130,38 @@ def test_door32_telnet_caller_browses_and_the_board_carries_on(door_dir, board):
     b.conn.sendall(b"Welcome back to the board\r\n")
     caller.wait_for_data(b"Welcome back to the board")
     assert not (door_dir / "TESSALY.ERR").exists()
+    assert (door_dir / "door.err").read_bytes() == b""
+
+
+def test_door32_utf8_caller_gets_utf8_inside_telnet(door_dir, board):
+    put_slogan(door_dir)
+    b = board(encoding="utf-8")
+    b.negotiate()
+    door = b.start(keywords=("/UTF8",))
+    caller = b.caller
+    caller.wait_for("Press (ENTER) to Continue")
+    caller.drain()
+    assert caller.requests == 1
+    # Decoded strictly, and each frame character one column.
+    assert caller.screen.buffer[6][9].data == "┌" and caller.screen.buffer[6][69].data == "┐"
+    assert caller.screen.buffer[16][9].data == "└" and caller.screen.buffer[16][69].data == "┘"
+    caller.send(b"\r\x00")
+    caller.wait_for(MENU)
+    caller.send("1")
+    caller.wait_for("Enter Record Number to Start:")
+    raw_mark = len(caller.raw)
+    caller.send(b"1\r\n")
+    caller.wait_for(CARD_PROMPT)
+    caller.drain()
+    # The card's 0xFF is a no-break space in UTF-8, which never needs doubling.
+    assert "Open \u00a0 Hours" in caller.text()
+    assert b"Open \xc2\xa0 Hours" in caller.raw[raw_mark:]
+    caller.send("q")
+    caller.wait_for(MENU)
+    caller.drain()
+    caller.send("5")
+    caller.wait_for("Please wait while")
+    assert door.wait(timeout=10) == 0
     assert (door_dir / "door.err").read_bytes() == b""
 
 

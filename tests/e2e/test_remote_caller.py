@@ -86,13 +86,13 @@ def remote(door_dir, tmux):
     """Starts the door for a caller on COM1 (the pty), the sysop's screen a tmux pane."""
     callers = []
 
-    def start(answers=True):
+    def start(answers=True, keywords="", encoding="cp437"):
         drop_before = lay_out(door_dir)
-        caller = Caller(answers=answers)
+        caller = Caller(answers=answers, encoding=encoding)
         callers.append(caller)
         started_minute, started = minute_of_day(), time.monotonic()
         command = (f"env COM1={shlex.quote(caller.slave_path)} "
-                   f"{shlex.quote(str(BINARY))} door.cfg 2>door.err")
+                   f"{shlex.quote(str(BINARY))} door.cfg {keywords} 2>door.err")
         return Call(caller, tmux(command, door_dir), drop_before, started_minute, started)
 
     yield start

@@ -90,6 +90,15 @@ TEST_F(GetInputTest, EightBitAndControlBytesAreRefused) {
   EXPECT_EQ(s.input.InputResult, "az");
 }
 
+// A UTF-8 caller's accented letter arrives decoded: it is a letter, taken and echoed.
+TEST_F(GetInputTest, DecodedLettersAbove127AreTaken) {
+  door.comm.set_decodes_callers_characters(true);
+  door.comm.Receive("Jos\x82\x01\r");
+  Ask({});
+  EXPECT_EQ(s.input.InputResult, "Jos\x82");
+  EXPECT_THAT(door.comm.sent(), HasSubstr("\x82"));
+}
+
 // PuTTY and many other clients send DEL for their Backspace key.
 TEST_F(GetInputTest, CallersDeleteIsBackspace) {
   for (const std::string erase : {"\b", "\x7f"}) {

@@ -28,5 +28,24 @@ TEST(Cp437Utf8, EncodesEveryByteAsOneGlyph) {
   EXPECT_EQ(Cp437ToUtf8("\x01\xDB"), "\xE2\x98\xBA\xE2\x96\x88");
 }
 
+TEST(Cp437Reverse, FindsTheByteAboveAscii) {
+  struct Case {
+    char32_t glyph;
+    std::uint8_t byte;
+  };
+  // 0 for what has no byte there: ASCII, the control codes' glyphs, the rest of Unicode.
+  for (const Case& c : {Case{U'é', 0x82}, Case{U'Ç', 0x80}, Case{U'╔', 0xC9}, Case{U'█', 0xDB},
+                        Case{U'\u00A0', 0xFF}, Case{U'ß', 0xE1}, Case{U'A', 0}, Case{U'☺', 0},
+                        Case{U'⌂', 0}, Case{U'€', 0}, Case{U'😀', 0}}) {
+    EXPECT_EQ(UnicodeToCp437Upper(c.glyph), c.byte) << "U+" << std::hex << std::uint32_t{c.glyph};
+  }
+}
+
+TEST(Cp437Utf8, EncodesFourByteCharacters) {
+  std::string out;
+  AppendUtf8(out, U'😀');
+  EXPECT_EQ(out, "\xF0\x9F\x98\x80");
+}
+
 }  // namespace
 }  // namespace tessaly

@@ -56,6 +56,9 @@ class FakeComm final : public Comm {
   // A line like a modem's: its carrier loss wakes no wait, only CarrierLost() sees it.
   void set_carrier_only_by_looking(bool only) { carrier_only_by_looking_ = only; }
   bool CarrierOnlyByLooking() const override { return carrier_only_by_looking_; }
+  // A line like the UTF-8 layer: what it delivers above 127 are decoded characters.
+  void set_decodes_callers_characters(bool decodes) { decodes_ = decodes; }
+  bool DecodesCallersCharacters() const override { return decodes_; }
 
   static constexpr int kLineHandle = 1000;
 
@@ -74,6 +77,7 @@ class FakeComm final : public Comm {
   int transfer_in_ = -1;
   int transfer_out_ = -1;
   bool carrier_only_by_looking_ = false;
+  bool decodes_ = false;
 };
 
 }  // namespace tessaly
