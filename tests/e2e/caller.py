@@ -37,6 +37,7 @@ class BbsScreen(pyte.Screen):
         self.answers = answers
         self.replies = []
         self.requests = 0
+        self.request_rows = []  # the cursor's row (1-based) at each position request
 
     def erase_in_display(self, how=0, *args, **kwargs):
         super().erase_in_display(how, *args, **kwargs)
@@ -46,6 +47,7 @@ class BbsScreen(pyte.Screen):
     def report_device_status(self, mode, *args, **kwargs):
         if mode == 6:
             self.requests += 1
+            self.request_rows.append(self.cursor.y + 1)
         super().report_device_status(mode, *args, **kwargs)
 
     def write_process_input(self, data):
@@ -57,6 +59,7 @@ class Caller:
     """The caller's terminal on the master side of a pty."""
 
     def __init__(self, answers=True, columns=80, lines=25):
+        """`lines`: the rows of the caller's screen (25 as SyncTERM's default)."""
         self.master, self.slave = os.openpty()
         # No echo or line editing before the door takes the line over.
         tty.setraw(self.slave)

@@ -28,12 +28,12 @@ RECORD = 288
 class Board:
     """The BBS: its listening socket, its copy of the caller's connection, the door."""
 
-    def __init__(self, door_dir):
+    def __init__(self, door_dir, lines=25):
         self.door_dir = door_dir
         self.listener = socket.create_server(("127.0.0.1", 0))
         self.client = socket.create_connection(self.listener.getsockname())
         self.conn, _ = self.listener.accept()
-        self.caller = TelnetCaller(self.client)
+        self.caller = TelnetCaller(self.client, lines=lines)
         self.door = None
 
     def negotiate(self):
@@ -73,8 +73,8 @@ class Board:
 def board(door_dir):
     boards = []
 
-    def make():
-        b = Board(door_dir)
+    def make(lines=25):
+        b = Board(door_dir, lines)
         boards.append(b)
         return b
 
@@ -97,7 +97,8 @@ def test_door32_telnet_caller_browses_and_the_board_carries_on(door_dir, board):
     door = b.start()
     caller = b.caller
     caller.wait_for("Press (ENTER) to Continue")
-    assert caller.requests == 1  # graphics detected through telnet
+    # Graphics detected through telnet at once, then the rows from the bottom row.
+    assert caller.screen.request_rows[1:] == [25]
     caller.send(b"\r\x00")        # Enter as CR NUL
     caller.wait_for(MENU)
     caller.drain()
