@@ -222,7 +222,14 @@ def test_door32_zmodem_download_through_the_relay(door_dir, board):
         assert os.listdir(inbox) == ["09153006.CCC"]
         with open(os.path.join(inbox, "09153006.CCC"), "rb") as received:
             assert received.read() == attachment
+    # A key typed before the card is drawn again could still go to the
+    # transfer program's end of the relay.
+    mark = len(caller.received)
+    deadline = time.monotonic() + 15
+    while b"Business Card #" not in caller.received[mark:] and time.monotonic() < deadline:
+        caller.pump(0.05)
     caller.wait_for(CARD_PROMPT)
+    caller.drain()
     caller.send("q")
     caller.wait_for(MENU)
     caller.drain()
