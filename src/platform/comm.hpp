@@ -63,6 +63,10 @@ class Comm {
   virtual int RunTransfer(const std::function<int(int in, int out)>& run) {
     return run(TransferInput(), TransferOutput());
   }
+
+  // The rows of the caller's screen as the line itself reported them (a
+  // telnet window-size report); 0 when unknown.
+  virtual int CallerRows() const { return 0; }
 };
 
 // No port: what a local session has.

@@ -111,6 +111,7 @@ class TelnetLine final : public Comm {
   int WaitHandle() const override { return inner_->WaitHandle(); }
   void FlushOutput() override { inner_->FlushOutput(); }
   int RunTransfer(const std::function<int(int in, int out)>& run) override;
+  int CallerRows() const override { return rows_; }
 
  private:
   std::size_t Unread() const { return input_.size() - read_pos_; }
@@ -175,8 +176,14 @@ class TelnetLine final : public Comm {
         else
           self->inner_->Send(std::string_view(event->data.buffer, event->data.size));
         break;
+      case TELNET_EV_SUBNEGOTIATION:
+        // A window-size report: width and height, two bytes each, high first.
+        if (event->sub.telopt == TELNET_TELOPT_NAWS && event->sub.size == 4)
+          self->rows_ = static_cast<unsigned char>(event->sub.buffer[2]) * 256 +
+                        static_cast<unsigned char>(event->sub.buffer[3]);
+        break;
       default:
-        // Commands, negotiation and subnegotiation reports: nothing for the door.
+        // Commands, negotiation and other reports: nothing for the door.
         break;
     }
   }
@@ -185,6 +192,7 @@ class TelnetLine final : public Comm {
   TelnetStart start_;
   telnet_t* telnet_ = nullptr;
   bool after_cr_ = false;
+  int rows_ = 0;  // from the caller's last window-size report
   std::string input_;
   std::size_t read_pos_ = 0;
   // While a transfer runs: where the relay gathers bytes for each side.

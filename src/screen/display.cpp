@@ -14,6 +14,7 @@ constexpr std::string_view kEsc = "\x1b";
 constexpr std::string_view kReset = "\x1b[0m";
 constexpr int kRows = 23;
 constexpr int kColumns = 80;
+constexpr int kMostCallerRows = 255;
 // A colour pair's two strings are always ten characters together.
 constexpr std::size_t kColourLength = 10;
 
@@ -128,6 +129,13 @@ void Show(Session& s, std::string& text, const ShowOptions& o) {
   d.LiteralNext = 0;
 }
 
+// The rows of the caller's screen: as the line reports them now (a window
+// can change size), else as the terminal answered, else 24.
+int CallerRows(Session& s) {
+  const int reported = s.comm().CallerRows();
+  return UsableCallerRows(reported) ? reported : s.display.CallerRows;
+}
+
 }  // namespace
 
 AnsiColorStrings AnsiColor(int fore, int back, bool color_mode) {
@@ -234,6 +242,10 @@ void ShowText(Session& s, std::string_view text, const ShowOptions& options) {
   Show(s, copy, options);
 }
 
+bool UsableCallerRows(int rows) {
+  return rows >= kRows + 1 && rows <= kMostCallerRows;
+}
+
 void LineFeed(Session& s, int count) {
   if (count < 1) return;
   DisplayState& d = s.display;
@@ -248,9 +260,13 @@ void LineFeed(Session& s, int count) {
       s.screen.WindowNewLine();
     }
     if (++d.CursorRow > kRows) {
-      // Past the door's last row: the caller's screen moves up once more, except
-      // right after an answer that was Enter alone.
-      if (d.LocalMode == 0 && s.input.InputResult != "\r") s.comm().Send(d.CrLf);
+      // Past the door's last row: down to the caller's bottom row and one more,
+      // so the screen moves up once, except right after an answer that was
+      // Enter alone.
+      if (d.LocalMode == 0) {
+        int more = CallerRows(s) - kRows - (s.input.InputResult == "\r" ? 1 : 0);
+        for (; more > 0; --more) s.comm().Send(d.CrLf);
+      }
       d.CursorRow = kRows;
     }
   }

@@ -48,7 +48,12 @@ struct MarkedText {
 MarkedText InterpretMarkup(const std::string& text, int fore, int back, bool blink,
                            bool literal_next, bool color_mode);
 
-// Moves `count` lines down on both screens.
+// Moves `count` lines down on both screens. Past the door's last row the
+// caller's screen is scrolled exactly one line, whatever rows it has.
 void LineFeed(Session& s, int count);
+
+// True for a row count of a caller's screen the door can use: 24 (its own
+// 23 rows and the one a line feed scrolls into) up to 255.
+bool UsableCallerRows(int rows);
 
 }  // namespace tessaly

@@ -59,6 +59,7 @@ struct DisplayState {
   std::int16_t LocalMode = 0;     // 1: no caller on the line, nothing is sent
   std::int16_t LiteralNext = 0;   // 1: the next ShowText shows markup characters as typed
   std::int16_t HelpLineShown = 0; // 1 while the sysop's key help is on rows 24-25
+  std::int16_t CallerRows = 24;   // rows of the caller's screen, as its terminal answered
   std::string Esc = "\x1b";
   std::string CrLf = "\r\n";
   std::string Blank = " ";

@@ -39,6 +39,7 @@ class BbsScreen(pyte.Screen):
         self.answers = answers
         self.replies = []
         self.requests = 0
+        self.request_rows = []  # the cursor's row (1-based) at each position request
 
     def erase_in_display(self, how=0, *args, **kwargs):
         super().erase_in_display(how, *args, **kwargs)
@@ -48,6 +49,7 @@ class BbsScreen(pyte.Screen):
     def report_device_status(self, mode, *args, **kwargs):
         if mode == 6:
             self.requests += 1
+            self.request_rows.append(self.cursor.y + 1)
         super().report_device_status(mode, *args, **kwargs)
 
     def write_process_input(self, data):
@@ -59,6 +61,7 @@ class Caller:
     """The caller's terminal on the master side of a pty."""
 
     def __init__(self, answers=True, columns=80, lines=25, encoding="cp437"):
+        """`lines`: the rows of the caller's screen (25 as SyncTERM's default)."""
         self.encoding = encoding
         # Strict: a byte that is not valid in the encoding fails the test.
         self._decoder = codecs.getincrementaldecoder(encoding)()

@@ -28,12 +28,12 @@ RECORD = 288
 class Board:
     """The BBS: its listening socket, its copy of the caller's connection, the door."""
 
-    def __init__(self, door_dir, encoding="cp437"):
+    def __init__(self, door_dir, encoding="cp437", lines=25):
         self.door_dir = door_dir
         self.listener = socket.create_server(("127.0.0.1", 0))
         self.client = socket.create_connection(self.listener.getsockname())
         self.conn, _ = self.listener.accept()
-        self.caller = TelnetCaller(self.client, encoding=encoding)
+        self.caller = TelnetCaller(self.client, encoding=encoding, lines=lines)
         self.door = None
 
     def negotiate(self):
@@ -73,8 +73,8 @@ class Board:
 def board(door_dir):
     boards = []
 
-    def make(encoding="cp437"):
-        b = Board(door_dir, encoding)
+    def make(encoding="cp437", lines=25):
+        b = Board(door_dir, encoding, lines)
         boards.append(b)
         return b
 
@@ -97,7 +97,8 @@ def test_door32_telnet_caller_browses_and_the_board_carries_on(door_dir, board):
     door = b.start()
     caller = b.caller
     caller.wait_for("Press (ENTER) to Continue")
-    assert caller.requests == 1  # graphics detected through telnet
+    # Graphics detected through telnet at once, then the rows from the bottom row.
+    assert caller.screen.request_rows[1:] == [25]
     caller.send(b"\r\x00")        # Enter as CR NUL
     caller.wait_for(MENU)
     caller.drain()
@@ -253,7 +254,14 @@ def test_door32_zmodem_download_through_the_relay(door_dir, board):
         assert os.listdir(inbox) == ["09153006.CCC"]
         with open(os.path.join(inbox, "09153006.CCC"), "rb") as received:
             assert received.read() == attachment
+    # A key typed before the card is drawn again could still go to the
+    # transfer program's end of the relay.
+    mark = len(caller.received)
+    deadline = time.monotonic() + 15
+    while b"Business Card #" not in caller.received[mark:] and time.monotonic() < deadline:
+        caller.pump(0.05)
     caller.wait_for(CARD_PROMPT)
+    caller.drain()
     caller.send("q")
     caller.wait_for(MENU)
     caller.drain()

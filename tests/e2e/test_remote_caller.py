@@ -86,9 +86,9 @@ def remote(door_dir, tmux):
     """Starts the door for a caller on COM1 (the pty), the sysop's screen a tmux pane."""
     callers = []
 
-    def start(answers=True, keywords="", encoding="cp437"):
+    def start(answers=True, keywords="", encoding="cp437", lines=25):
         drop_before = lay_out(door_dir)
-        caller = Caller(answers=answers, encoding=encoding)
+        caller = Caller(answers=answers, encoding=encoding, lines=lines)
         callers.append(caller)
         started_minute, started = minute_of_day(), time.monotonic()
         command = (f"env COM1={shlex.quote(caller.slave_path)} "
@@ -269,7 +269,8 @@ def test_ansi_caller_browses_enters_a_card_and_leaves(door_dir, remote):
     caller.send("\r")
     caller.wait_for(MENU)
     assert time.monotonic() - call.started < 1.5
-    assert caller.requests == 1  # answered at once: no second request
+    # Answered at once: no second request, only the one from the bottom row.
+    assert caller.screen.request_rows[1:] == [25]
 
     browse_first_card(caller, call.pane, door_dir)
     enter_card(caller)
@@ -331,7 +332,7 @@ def test_ansi_caller_through_fd(door_dir):
         caller.send("\r")
         caller.wait_for(MENU)
         assert time.monotonic() - started < 1.5
-        assert caller.requests == 1
+        assert caller.screen.request_rows[1:] == [25]  # the second from the bottom row
 
         caller.send("1")
         caller.wait_for("Enter Record Number to Start:")

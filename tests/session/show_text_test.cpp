@@ -259,6 +259,36 @@ TEST_F(LineFeedTest, PastRowTwentyThreeTheCallerGetsASecondLineEnd) {
             "\r\n\r\n");
 }
 
+std::string LineEnds(int count) {
+  std::string ends;
+  for (int n = 0; n < count; ++n) ends += "\r\n";
+  return ends;
+}
+
+TEST_F(LineFeedTest, PastRowTwentyThreeATallerScreenGetsLineEndsDownToItsBottomAndOneMore) {
+  const struct {
+    int answered_rows;  // as the terminal answered the door
+    int line_rows;      // as the line reports them (0: no report)
+    const char* input_result;
+    int line_ends;
+  } cases[] = {
+      {24, 0, "", 2},  {25, 0, "", 3},   {25, 0, "\r", 2}, {30, 0, "-1", 8}, {24, 25, "", 3},
+      {25, 24, "", 2}, {25, 60, "", 38}, {25, 23, "", 3},  {24, 300, "", 2}, {24, 255, "", 233},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << c.answered_rows << " rows answered, " << c.line_rows << " reported, after "
+                 << ::testing::PrintToString(c.input_result));
+    s.display.CallerRows = static_cast<std::int16_t>(c.answered_rows);
+    door.comm.set_caller_rows(c.line_rows);
+    s.input.InputResult = c.input_result;
+    s.display.CursorRow = 23;
+    LineFeed(s, 1);
+    EXPECT_EQ(Sent(), LineEnds(c.line_ends));
+    EXPECT_EQ(s.display.CursorRow, 23);
+  }
+}
+
 TEST_F(LineFeedTest, LocalScreenScrollsInsideTheTextWindow) {
   s.screen.ConsoleWrite(E + "[24;1Hstatus");
   ShowText(s, "first", {.row = 22, .column = 1});

@@ -113,6 +113,23 @@ TEST_F(TelnetLineTest, SequencesSplitAcrossReadsStayWhole) {
   EXPECT_EQ(Keys(), "c");
 }
 
+std::string WindowSize(const std::string& four_bytes) {
+  return kSb + std::string(1, kNaws) + four_bytes + kSe;
+}
+
+TEST_F(TelnetLineTest, TheLatestWindowSizeReportGivesTheCallersRows) {
+  EXPECT_EQ(line->CallerRows(), 0);
+  fake->Receive(WindowSize(std::string("\x00\x50\x00\x19", 4)) + "a");
+  EXPECT_EQ(Keys(), "a");
+  EXPECT_EQ(line->CallerRows(), 25);
+  fake->Receive(WindowSize(std::string("\x00\x50\x01", 3) + kIac + kIac));  // 511 rows
+  EXPECT_EQ(Keys(), "");
+  EXPECT_EQ(line->CallerRows(), 511);
+  fake->Receive(WindowSize(std::string("\x00\x50\x18", 3)));  // cut short: ignored
+  EXPECT_EQ(Keys(), "");
+  EXPECT_EQ(line->CallerRows(), 511);
+}
+
 TEST_F(TelnetLineTest, EveryFFSentGoesOutDoubled) {
   line->Send(
       "a\xff\xff"

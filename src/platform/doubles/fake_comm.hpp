@@ -39,6 +39,9 @@ class FakeComm final : public Comm {
   void set_transfer_descriptors(int in, int out) { transfer_in_ = in, transfer_out_ = out; }
   int TransferInput() const override { return transfer_in_; }
   int TransferOutput() const override { return transfer_out_; }
+  // The rows the line reports for the caller's screen (0: unknown).
+  void set_caller_rows(int rows) { caller_rows_ = rows; }
+  int CallerRows() const override { return caller_rows_; }
   // What a FOSSIL open answers (6484 when a driver is there).
   void set_fossil_answer(std::int16_t answer) { fossil_answer_ = answer; }
 
@@ -78,6 +81,7 @@ class FakeComm final : public Comm {
   int transfer_out_ = -1;
   bool carrier_only_by_looking_ = false;
   bool decodes_ = false;
+  int caller_rows_ = 0;
 };
 
 }  // namespace tessaly
