@@ -94,7 +94,7 @@ def test_serial_caller_bottom_of_the_screen_stays_readable(door_dir, remote, lin
 @ROWS
 @pytest.mark.parametrize("reported", [False, True], ids=["Asked", "WindowSizeReported"])
 def test_telnet_caller_bottom_of_the_screen_stays_readable(door_dir, board, lines, reported):
-    b = board(lines)
+    b = board(lines=lines)
     b.negotiate()
     if reported:
         # The caller's window size, waiting on the socket when the door starts.

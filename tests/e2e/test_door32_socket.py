@@ -142,7 +142,8 @@ def test_door32_utf8_caller_gets_utf8_inside_telnet(door_dir, board):
     caller = b.caller
     caller.wait_for("Press (ENTER) to Continue")
     caller.drain()
-    assert caller.requests == 1
+    # The detection's request, then the bottom row's for the screen's height.
+    assert caller.screen.request_rows[1:] == [25]
     # Decoded strictly, and each frame character one column.
     assert caller.screen.buffer[6][9].data == "┌" and caller.screen.buffer[6][69].data == "┐"
     assert caller.screen.buffer[16][9].data == "└" and caller.screen.buffer[16][69].data == "┘"
