@@ -1,6 +1,7 @@
 // Any bytes as the caller's typing into one answer: the answer ends, holds
-// only characters 32-127 within the length asked, and without backspaces is
-// exactly what was typed up to Enter or the length; or the time-out's "-1".
+// only characters 32-127 within the length asked, and without backspaces (BS
+// or DEL) is exactly what was typed up to Enter or the length; or the
+// time-out's "-1".
 
 #include <algorithm>
 #include <cstddef>
@@ -73,7 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (answer == "-1" && request.timeout != 0) return 0;
   Check(std::all_of(answer.begin(), answer.end(), Printable));
   if (request.maxLength > 0) Check(answer.size() <= static_cast<std::size_t>(request.maxLength));
-  if (typed.find('\b') == std::string::npos) Check(answer == Expected(typed, request.maxLength));
+  // BS and DEL both take back a character; without them the model holds.
+  if (typed.find_first_of("\b\x7f") == std::string::npos)
+    Check(answer == Expected(typed, request.maxLength));
   Check(s.display.CursorRow >= 1 && s.display.CursorRow <= 23);
   Check(s.display.CursorColumn >= 1 && s.display.CursorColumn <= 80);
   return 0;
