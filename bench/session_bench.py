@@ -393,6 +393,8 @@ class SocketDoor(Door):
                 agreed += self.conn.recv(4096)
             except TimeoutError:
                 pass
+        # A board hands its socket over blocking; the door sets what it needs.
+        self.conn.setblocking(True)
         fd = self.conn.fileno()
         self.door_sys = self.dir / "door32.sys"
         self.door_sys.write_bytes(
