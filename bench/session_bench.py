@@ -8,7 +8,9 @@ terminal answers the cursor-position request:
   4. carrier loss at the main menu to process exit, the drop file written back;
   5. peak memory (VmHWM) of a short session;
   6. many nodes (256 by default) idle at the main menu: CPU in all, wake-ups
-     and PSS per node.
+     and PSS per node;
+  7. a telnet caller on an inherited socket named by DOOR32.SYS: key-to-echo
+     against the pty line in the same run, and connect.
 
 It builds nothing: give it the binary (argument, $NEXAL_BINARY, or build/nexal).
 Standard library only; Linux only (/proc, ptys, pidfd)."""
@@ -21,6 +23,7 @@ import re
 import select
 import shutil
 import signal
+import socket
 import statistics
 import struct
 import subprocess
@@ -350,6 +353,164 @@ class Door:
         self.close()
 
 
+# -- the door on an inherited telnet socket ----------------------------------------
+
+IAC, DONT, DO, WONT, WILL, SB, SE = 255, 254, 253, 252, 251, 250, 240
+OPT_BINARY, OPT_ECHO, OPT_SGA = 0, 1, 3
+
+
+class SocketDoor(Door):
+    """The door as a Linux BBS starts it: a telnet caller on loopback, the board's
+    negotiation done, DOOR32.SYS naming the accepted socket's descriptor, which the
+    door inherits; no terminal on standard input and output. We are the board and
+    the caller's telnet client both."""
+
+    def _start(self, binary, sysop_screen, demo):
+        self.listener = self.conn = None
+        self.telnet_state, self.verb, self.answered_options = "data", 0, set()
+        self.dir = pathlib.Path(tempfile.mkdtemp(prefix="nexal-bench-"))
+        subprocess.run([str(SOURCE / "tools" / "lay-demo"), str(self.dir)], check=True,
+                       timeout=60, stdout=subprocess.DEVNULL)
+        self.listener = socket.create_server(("127.0.0.1", 0))
+        client = socket.create_connection(self.listener.getsockname())
+        self.master = client.detach()
+        self.conn, _ = self.listener.accept()
+        set_nonblocking(self.master)
+        # The board's negotiation before it runs a door: echo, SGA, binary both ways.
+        self.conn.sendall(bytes([IAC, WILL, OPT_ECHO, IAC, WILL, OPT_SGA, IAC, WILL, OPT_BINARY,
+                                 IAC, DO, OPT_BINARY]))
+        # All four answers read here, so that none is left for the door.
+        wanted = [bytes([IAC, DO, OPT_ECHO]), bytes([IAC, DO, OPT_SGA]),
+                  bytes([IAC, DO, OPT_BINARY]), bytes([IAC, WILL, OPT_BINARY])]
+        agreed = bytearray()
+        deadline = time.monotonic() + 5
+        self.conn.settimeout(0.05)
+        while not all(w in agreed for w in wanted):
+            if time.monotonic() > deadline:
+                raise BenchError(f"the telnet negotiation before the door went wrong: {agreed!r}")
+            self.pump(0.05)
+            try:
+                agreed += self.conn.recv(4096)
+            except TimeoutError:
+                pass
+        # A board hands its socket over blocking; the door sets what it needs.
+        self.conn.setblocking(True)
+        fd = self.conn.fileno()
+        self.door_sys = self.dir / "door32.sys"
+        self.door_sys.write_bytes(
+            f"2\r\n{fd}\r\n115200\r\nThe Bench BBS 1.0\r\n7\r\nAnn Caller\r\nann\r\n"
+            f"100\r\n{MINUTES_LEFT}\r\n1\r\n1\r\n".encode())
+        (self.dir / "door.cfg").write_bytes(
+            f"{self.dir}/DOOR32.SYS\r\nThe Bench BBS\r\nPat\r\nSysop\r\n".encode())
+        self.err = open(self.dir / "door.err", "wb")
+        self.started = time.perf_counter()
+        self.proc = subprocess.Popen([str(binary), "door.cfg"], cwd=self.dir, pass_fds=(fd,),
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=self.err, process_group=0)
+        self.pidfd = os.pidfd_open(self.proc.pid)
+
+    def _telnet_answer(self, verb, option):
+        # A client's answers, each once: echo, SGA and binary from the board; binary ours.
+        if (verb, option) in self.answered_options:
+            return
+        self.answered_options.add((verb, option))
+        if verb == WILL:
+            answer = DO if option in (OPT_ECHO, OPT_SGA, OPT_BINARY) else DONT
+        else:
+            answer = WILL if option == OPT_BINARY else WONT
+        self._write(bytes([IAC, answer, option]))
+
+    def _untelnet(self, data):
+        """The data of what came off the wire, telnet commands answered or dropped."""
+        out = bytearray()
+        for b in data:
+            state = self.telnet_state
+            if state == "data":
+                if b == IAC:
+                    self.telnet_state = "iac"
+                else:
+                    out.append(b)
+            elif state == "iac":
+                if b == IAC:
+                    out.append(IAC)
+                    self.telnet_state = "data"
+                elif b in (WILL, WONT, DO, DONT):
+                    self.verb, self.telnet_state = b, "option"
+                else:
+                    self.telnet_state = "sb" if b == SB else "data"
+            elif state == "option":
+                self.telnet_state = "data"
+                if self.verb in (WILL, DO):
+                    self._telnet_answer(self.verb, b)
+            elif state == "sb":
+                if b == IAC:
+                    self.telnet_state = "sb-iac"
+            else:  # sb-iac
+                self.telnet_state = "data" if b == SE else "sb"
+        return bytes(out)
+
+    def pump(self, timeout, local=True):
+        if not readable_fds([self.master], timeout):
+            return False
+        try:
+            data = os.read(self.master, 65536)
+        except BlockingIOError:
+            return False
+        except OSError as error:
+            raise BenchError(f"the caller's connection failed: {error}")
+        if not data:
+            if self.proc is not None and self.proc.poll() is not None:
+                raise BenchError(f"the door ended (status {self.proc.returncode})"
+                                 f"{self._err_text()}")
+            raise BenchError("the door closed the caller's connection")
+        read_at = time.perf_counter()
+        text = self._untelnet(data)
+        if not text:
+            return False
+        self.last_read = read_at
+        self.received += text
+        self._answer_requests()
+        return True
+
+    def _write(self, data, timeout=5.0):
+        view = memoryview(data)
+        deadline = time.monotonic() + timeout
+        while view:
+            try:
+                view = view[os.write(self.master, view):]
+            except BlockingIOError:
+                if time.monotonic() > deadline:
+                    raise BenchError("the door stopped taking input")
+                readable_fds([self.master], 0.005)
+
+    def send(self, data, timeout=5.0):
+        # Telnet's Enter is CR NUL; a data byte 255 is doubled.
+        self._write(bytes(data).replace(b"\xff", b"\xff\xff").replace(b"\r", b"\r\x00"),
+                    timeout)
+
+    def close(self):
+        super().close()
+        for s in (self.conn, self.listener):
+            if s is not None:
+                s.close()
+        self.conn = self.listener = None
+
+
+def leave_socket(door):
+    """"5" at the main menu: the orderly end, the connection left to the board."""
+    door.send(b"5")
+    door.wait_exit()
+    door.check_clean_end()
+
+
+def to_search_prompt(door):
+    door.to_main_menu()
+    at = door.mark()
+    door.send(b"3")
+    door.wait_text(SEARCH_PROMPT, since=at)
+    door.settle(quiet=0.2)
+
+
 def leave(door):
     """"5" at the main menu: the orderly end, drop file written back."""
     before = door.door_sys.stat().st_mtime_ns
@@ -488,6 +649,11 @@ def ms(seconds):
     return f"{seconds * 1e3:.1f} ms"
 
 
+def spread(values):
+    return (f"median {ms(statistics.median(values))} "
+            f"(min {ms(min(values))}, max {ms(max(values))}, {len(values)} runs)")
+
+
 # -- the benchmarks --------------------------------------------------------------
 
 def bench_idle(args, report):
@@ -522,23 +688,33 @@ def bench_idle(args, report):
            (vol1 - vol0) / elapsed <= 0.1)
 
 
-def bench_echo(args, report):
+def bench_echo(args, report, with_socket=False):
     cat = CatLine()
+    sock = None
     try:
         with Door(args.binary, args.sysop_screen) as door:
-            door.to_main_menu()
-            at = door.mark()
-            door.send(b"3")
-            door.wait_text(SEARCH_PROMPT, since=at)
-            door.settle(quiet=0.2)
+            to_search_prompt(door)
+            if with_socket:
+                sock = SocketDoor(args.binary, False)
+                to_search_prompt(sock)
+            lines = [door, cat] + ([sock] if sock else [])
             everywhere = os.sched_getaffinity(0)
             try:
-                placement = place(args.placement, [door.pid, cat.proc.pid])
-                door_times, cat_times = echo_batches([door, cat], args.keys)
+                placement = place(args.placement, [line.proc.pid for line in lines])
+                times = echo_batches(lines, args.keys)
             finally:
                 # Doors started later must not inherit the pinning.
                 os.sched_setaffinity(0, everywhere)
-                os.sched_setaffinity(door.pid, everywhere)
+                for line in (door, sock):
+                    if line is not None:
+                        os.sched_setaffinity(line.pid, everywhere)
+            door_times, cat_times = times[0], times[1]
+            if sock is not None:
+                at = sock.mark()
+                sock.send(b"Q\r")
+                sock.wait_text(MENU, since=at)
+                sock.settle(quiet=0.1)
+                leave_socket(sock)
             # Back to the menu through a short browse, then the peak memory just before leaving.
             at = door.mark()
             door.send(b"Q\r")
@@ -559,6 +735,8 @@ def bench_echo(args, report):
             peak, resident = status_kib(door.pid, "VmHWM"), status_kib(door.pid, "VmRSS")
             leave(door)
     finally:
+        if sock is not None:
+            sock.close()
         cat.close()
 
     door_median, cat_median = statistics.median(door_times), statistics.median(cat_times)
@@ -570,7 +748,30 @@ def bench_echo(args, report):
     report(f"key-to-echo, door/cat: {door_median / cat_median:.2f}x median, "
            f"{door_p95 / cat_p95:.2f}x p95 ({placement}) [target < 1.5x]",
            door_median / cat_median < 1.5)
+    if with_socket:
+        sock_times = times[2]
+        sock_median, sock_p95 = statistics.median(sock_times), percentile(sock_times, 0.95)
+        report(f"key-to-echo, telnet socket: median {us(sock_median)}, p95 {us(sock_p95)} "
+               f"({len(sock_times)} keys)")
+        report(f"key-to-echo, socket/pty: {sock_median / door_median:.2f}x median, "
+               f"{sock_p95 / door_p95:.2f}x p95 [target < 1.1x]",
+               sock_median / door_median < 1.1)
     return peak, resident
+
+
+def bench_socket_connect(args, report):
+    openings, menus = [], []
+    for _ in range(args.connect_runs):
+        with SocketDoor(args.binary, False) as door:
+            opening, menu = door.to_main_menu()
+            openings.append(opening)
+            menus.append(menu)
+            leave_socket(door)
+    totals = [a + b for a, b in zip(openings, menus)]
+    report(f"telnet socket: connect to opening prompt: {spread(openings)}")
+    report(f"telnet socket: Enter to main menu: {spread(menus)}")
+    report(f"telnet socket: connect to main menu (both together, no reading time): "
+           f"{spread(totals)}")
 
 
 def bench_connect_and_hang_up(args, report):
@@ -590,10 +791,6 @@ def bench_connect_and_hang_up(args, report):
             door.check_clean_end()
             if door.door_sys.stat().st_mtime_ns == before:
                 raise BenchError("DOOR.SYS was not written back after the carrier loss")
-
-    def spread(values):
-        return (f"median {ms(statistics.median(values))} "
-                f"(min {ms(min(values))}, max {ms(max(values))}, {len(values)} runs)")
 
     totals = [a + b for a, b in zip(openings, menus)]
     report(f"connect to opening prompt: {spread(openings)}")
@@ -678,9 +875,11 @@ def main():
                              "one and the door and cat on another (split), or unpinned (free)")
     parser.add_argument("--nodes", type=int, default=256,
                         help="doors idle at the main menu together for the many-nodes figure")
-    parser.add_argument("--only", default="idle,echo,connect,nodes",
+    parser.add_argument("--only", default="idle,echo,connect,socket,nodes",
                         help="comma-separated subset of idle, echo (with memory), connect "
-                             "(with carrier loss), nodes (many nodes idle)")
+                             "(with carrier loss), socket (a telnet caller on an inherited "
+                             "socket: its key-to-echo in the echo run, and connect), "
+                             "nodes (many nodes idle)")
     parser.add_argument("--check", action="store_true",
                         help="exit with status 1 when a figure misses its target")
     args = parser.parse_args()
@@ -693,8 +892,8 @@ def main():
     if args.keys < 1 or args.connect_runs < 1 or args.nodes < 1:
         parser.error("--keys, --connect-runs and --nodes must be at least 1")
     wanted = set(args.only.split(","))
-    if not wanted <= {"idle", "echo", "connect", "nodes"}:
-        parser.error("--only takes idle, echo, connect, nodes")
+    if not wanted <= {"idle", "echo", "connect", "socket", "nodes"}:
+        parser.error("--only takes idle, echo, connect, socket, nodes")
 
     # SIGTERM unwinds like Ctrl-C, so that no door or folder is left behind.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
@@ -713,10 +912,12 @@ def main():
         if "idle" in wanted:
             bench_idle(args, report)
         peak = None
-        if "echo" in wanted:
-            peak, resident = bench_echo(args, report)
+        if "echo" in wanted or "socket" in wanted:
+            peak, resident = bench_echo(args, report, with_socket="socket" in wanted)
         if "connect" in wanted:
             bench_connect_and_hang_up(args, report)
+        if "socket" in wanted:
+            bench_socket_connect(args, report)
         if peak is not None:
             report(f"peak memory of a session: VmHWM {peak} KiB (VmRSS {resident} KiB "
                    f"at the main menu before leaving)")
