@@ -208,7 +208,12 @@ std::int16_t InterruptLine(const CommandLine& command, const Environment& env) {
   const std::string& words = command.KeywordText();
   if (words.find_first_of("/*") == std::string::npos) return 0;
   if (command.Has("%IRQ%")) return Int16Value(env.Get("IRQ").value_or(""));
-  const std::size_t slash = words.find('/');
+  // The line's own switches (/TELNET, /UTF8) are not interrupt lines: look past them.
+  std::size_t slash = words.find('/');
+  while (slash != std::string::npos &&
+         (words.compare(slash, 7, "/TELNET") == 0 || words.compare(slash, 5, "/UTF8") == 0)) {
+    slash = words.find('/', slash + 1);
+  }
   return Int16Value(slash == std::string::npos ? words.substr(0, 2) : words.substr(slash + 1, 2));
 }
 

@@ -62,7 +62,8 @@ TEST(CommandLineInterrupt, SlashNumberIrqVariableOrNothing) {
        {Case{{"door.cfg", "/3"}, 3}, Case{{"door.cfg", "/FD"}, 0}, Case{{"door.cfg", "/10"}, 10},
         Case{{"door.cfg", "*%IRQ%"}, 5}, Case{{"door.cfg", "/%irq%"}, 5},
         Case{{"door.cfg", "%IRQ%"}, 0}, Case{{"/srv/bbs/door.cfg"}, 0}, Case{{"door.cfg", "*"}, 0},
-        Case{{"door.cfg"}, 0}}) {
+        Case{{"door.cfg"}, 0}, Case{{"door.cfg", "/TELNET", "/3"}, 3},
+        Case{{"door.cfg", "/utf8", "/TELNET", "/10"}, 10}, Case{{"door.cfg", "/TELNET"}, 0}}) {
     EXPECT_EQ(InterruptLine(CommandLine(k.words), env), k.irq) << CommandLine(k.words).Text();
   }
 }
