@@ -5,8 +5,9 @@ namespace {
 
 constexpr std::size_t kFirstSize = 1024;  // a power of two, as every size after
 
-std::uint64_t Fingerprint(std::string_view bytes) {
-  return std::hash<std::string_view>{}(bytes);
+std::uint32_t Fingerprint(std::string_view bytes) {
+  const std::uint64_t hash = std::hash<std::string_view>{}(bytes);
+  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
 }
 
 }  // namespace
@@ -30,17 +31,17 @@ void CardIndex::Grow() {
 
 void CardIndex::Add(std::string_view bytes, std::int64_t n) {
   if (2 * static_cast<std::size_t>(used_ + 1) > slots_.size()) Grow();
-  const std::uint64_t fingerprint = Fingerprint(bytes);
+  const std::uint32_t fingerprint = Fingerprint(bytes);
   const std::size_t mask = slots_.size() - 1;
   std::size_t at = fingerprint & mask;
   while (slots_[at].number != 0) at = (at + 1) & mask;
-  slots_[at] = Slot{fingerprint, n};
+  slots_[at] = Slot{fingerprint, static_cast<std::uint32_t>(n)};
   ++used_;
 }
 
 bool CardIndex::Contains(std::string_view bytes, const ReadCard& read) const {
   if (slots_.empty()) return false;
-  const std::uint64_t fingerprint = Fingerprint(bytes);
+  const std::uint32_t fingerprint = Fingerprint(bytes);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t at = fingerprint & mask; slots_[at].number != 0; at = (at + 1) & mask) {
     if (slots_[at].fingerprint == fingerprint && read(slots_[at].number) == bytes) return true;

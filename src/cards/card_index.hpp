@@ -1,9 +1,10 @@
 #pragma once
 // Which cards card.dat already holds, to find a card that is there the same
 // in every field without reading the file again for each card. It keeps a
-// 64-bit fingerprint and the record number of every card (16 bytes a slot,
-// at most half the slots in use), so memory follows the size of card.dat; a
-// fingerprint that matches is confirmed against the stored bytes.
+// 32-bit fingerprint and the record number of every card (8 bytes a slot, at
+// most half the slots in use: 16 to 32 bytes a card), so memory follows the
+// size of card.dat and nothing else; a fingerprint that matches is confirmed
+// against the stored bytes.
 
 #include <cstdint>
 #include <functional>
@@ -27,8 +28,8 @@ class CardIndex {
 
  private:
   struct Slot {
-    std::uint64_t fingerprint = 0;
-    std::int64_t number = 0;  // 0: empty
+    std::uint32_t fingerprint = 0;
+    std::uint32_t number = 0;  // 0: empty; 4 billion cards would be a card.dat of a terabyte
   };
   void Grow();
 
