@@ -1,6 +1,7 @@
 """Two boards swap a card through a real FTN mailer: board A's caller enters a
 card with PHASE3, A's binkd sends the packet as a file attach, board B's binkd
-drops it in B's inbound, nexal IMPORT takes it in and B's caller sees it.
+drops it in B's inbound, binkd's exec hook runs nexal IMPORT, which takes it
+in, and B's caller sees it.
 Both mailers run on loopback ports and are killed however the test ends."""
 
 import os
@@ -88,6 +89,14 @@ def test_a_card_entered_on_board_a_reaches_board_b(tmp_path, tmux, mailers):
     config_b.write_text(config_b.read_text().replace(f"inbound {mailer_b}/inbound",
                                                      f"inbound {door_b}/inbound"))
     (door_b / "inbound").mkdir()
+    # After a session that brought a packet, binkd runs the import, as the README sets it up.
+    hook = door_b / "import-cards"
+    hook.write_text(f"#!/bin/sh\ncd {shlex.quote(str(door_b))} && "
+                    f"{shlex.quote(str(BINARY))} IMPORT inbound > import.out 2>&1\n"
+                    "echo $? > import.status.new && mv import.status.new import.status\n")
+    hook.chmod(0o755)
+    with config_b.open("a") as config:
+        config.write(f'exec "{hook}" {door_b}/inbound/*.[Cc][Mm][Pp]\n')
 
     # A caller on board A enters a card; PHASE3 writes its packet.
     pane = tmux(f"{shlex.quote(str(BINARY))} LOCAL PHASE3", door_a)
@@ -120,19 +129,18 @@ def test_a_card_entered_on_board_a_reaches_board_b(tmp_path, tmux, mailers):
     except subprocess.TimeoutExpired:
         pytest.fail("A's mailer did not finish; its log:\n" +
                     (mailer_a / "binkd.log").read_text(errors="replace"))
-    received = door_b / "inbound" / packet.name
-    assert received.exists(), (mailer_b / "binkd.log").read_text(errors="replace")
-    assert received.read_bytes() == sent
     assert not packet.exists()
-
-    before = read_cards(door_b / "card.dat")
-    done = subprocess.run([str(BINARY), "IMPORT", "inbound/"], cwd=door_b, capture_output=True,
-                          text=True, timeout=60)
-    assert (done.returncode, done.stdout) == (
-        0, f"inbound/{packet.name}: imported 1, duplicates 0\n"
-           "total: files 1, imported 1, duplicates 0, bad 0\n"), done.stderr
+    status = door_b / "import.status"
+    deadline = time.monotonic() + 30
+    while not status.exists() and time.monotonic() < deadline:
+        time.sleep(0.05)
+    assert status.exists(), (mailer_b / "binkd.log").read_text(errors="replace")
+    assert status.read_text() == "0\n"
+    assert (door_b / "import.out").read_text() == (
+        f"inbound/{packet.name}: imported 1, duplicates 0\n"
+        "total: files 1, imported 1, duplicates 0, bad 0\n")
     cards = read_cards(door_b / "card.dat")
-    assert cards[:-1] == before
+    assert cards[:-1] == read_cards(door_a / "card.dat")[:-1]  # the same demo cards
     assert cards[-1] == read_cards(door_a / "card.dat")[-1]
     assert (door_b / "inbound" / "imported" / packet.name).read_bytes() == sent
 
