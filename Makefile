@@ -15,7 +15,7 @@ CMAKE_OPTS := -DCMAKE_CXX_COMPILER_LAUNCHER=$(LAUNCHER)
 
 PACKAGES := g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev \
             python3 python3-pytest python3-pexpect python3-pyte tmux socat lrzsz \
-            libtelnet-dev inetutils-telnet
+            libtelnet-dev inetutils-telnet binkd
 BENCH_PACKAGES := libbenchmark-dev
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 

@@ -36,6 +36,7 @@ void CardFile::Open() {
   records_.reset();
   file_ = fs_.Open(path_, OpenMode::kCreate);
   records_.emplace(*file_, kCardRecordLength);
+  ++generation_;
 }
 
 File& CardFile::file() {
@@ -73,6 +74,10 @@ std::int64_t CardFile::Append(const CardRecord& card) {
   // A deletion may have renamed a fresh copy over the file while this node
   // waited for the lock: the card must go into that one.
   const std::unique_ptr<FileLock> lock = LockCurrent();
+  return AppendLocked(card);
+}
+
+std::int64_t CardFile::AppendLocked(const CardRecord& card) {
   const std::int64_t number = Count() + 1;
   records_->Write(number, EncodeCardRecord(card));
   return number;

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "cards/import_command.hpp"
 #include "cards/main_menu.hpp"
 #include "platform/clock.hpp"
 #include "platform/comm.hpp"
@@ -24,6 +25,8 @@
 
 int main(int argc, char** argv) {
   using namespace tessaly;
+  // A batch job for the sysop or cron: no session, and signals end it at once.
+  if (nexal::IsImportCommand(argc, argv)) return nexal::RunImportCommand(argc, argv);
   // Before the terminal library starts: our handlers, not its own, end the door.
   InstallStopSignals();
   SystemEnvironment environment(argc, argv);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace tessaly {
 
@@ -65,6 +66,16 @@ class FileSystem {
   // could not take its place (another hard link to it, an owner or group the
   // door cannot give, a folder the door may not write).
   virtual ReplaceTarget WhereToReplace(const std::string& path) = 0;
+  // True when the path (found without case) is a folder.
+  virtual bool IsFolder(const std::string& path) = 0;
+  // The names of the plain files directly in a folder, in no order; links and
+  // folders are left out.
+  virtual std::vector<std::string> FileNames(const std::string& folder) = 0;
+  // Creates the folder unless it is there (its parent must be).
+  virtual void MakeFolder(const std::string& path) = 0;
+  // Moves `from` to exactly `to` in one step, unless `to` exists: then it
+  // moves nothing and returns false. Never replaces a file.
+  virtual bool MoveToFreeName(const std::string& from, const std::string& to) = 0;
 };
 
 class PosixFileSystem final : public FileSystem {
@@ -74,6 +85,10 @@ class PosixFileSystem final : public FileSystem {
   void Remove(const std::string& path) override;
   void Rename(const std::string& from, const std::string& to) override;
   ReplaceTarget WhereToReplace(const std::string& path) override;
+  bool IsFolder(const std::string& path) override;
+  std::vector<std::string> FileNames(const std::string& folder) override;
+  void MakeFolder(const std::string& path) override;
+  bool MoveToFreeName(const std::string& from, const std::string& to) override;
 };
 
 }  // namespace tessaly

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -16,7 +17,7 @@
 namespace tessaly {
 namespace {
 
-bool IsFolder(const std::string& path) {
+bool IsFolderAt(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -35,7 +36,7 @@ std::vector<std::string> CaseVariants(const std::string& folder, std::string_vie
   while (const dirent* entry = ::readdir(dir)) {
     std::string name = entry->d_name;
     if (!EqualsIgnoringCase(name, wanted)) continue;
-    if (folders_only && !IsFolder(JoinPath(folder, name))) continue;
+    if (folders_only && !IsFolderAt(JoinPath(folder, name))) continue;
     names.push_back(std::move(name));
   }
   ::closedir(dir);
@@ -200,7 +201,7 @@ std::optional<std::string> PosixFileSystem::Find(const std::string& path) {
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size();
     const std::string exact = JoinPath(resolved, parts[i]);
-    if (parts[i] == "." || parts[i] == ".." || (last ? Present(exact) : IsFolder(exact))) {
+    if (parts[i] == "." || parts[i] == ".." || (last ? Present(exact) : IsFolderAt(exact))) {
       resolved = exact;
       continue;
     }
@@ -303,6 +304,59 @@ ReplaceTarget PosixFileSystem::WhereToReplace(const std::string& path) {
       st.st_nlink > 1 || st.st_uid != ::geteuid() || !InMyGroups(st.st_gid) ||
       ::faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0;
   return target;
+}
+
+}  // namespace tessaly
+
+namespace tessaly {
+
+bool PosixFileSystem::IsFolder(const std::string& path) {
+  const std::optional<std::string> found = Find(path);
+  return found && IsFolderAt(*found);
+}
+
+std::vector<std::string> PosixFileSystem::FileNames(const std::string& folder) {
+  const std::string where = Find(folder).value_or(folder);
+  DIR* dir = ::opendir(where.c_str());
+  if (dir == nullptr) ThrowErrno("list", where);
+  std::vector<std::string> names;
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    struct stat st;
+    // lstat: a link in the folder is not taken for the file it points to.
+    const std::string path = JoinPath(where, entry->d_name);
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.emplace_back(entry->d_name);
+    errno = 0;
+  }
+  const int failure = errno;
+  ::closedir(dir);
+  if (failure != 0) throw PlatformError(failure, "list", where);
+  return names;
+}
+
+void PosixFileSystem::MakeFolder(const std::string& path) {
+  if (IsFolder(path)) return;
+  const std::string target = NewFilePath(*this, path);
+  if (::mkdir(target.c_str(), 0777) != 0 && !(errno == EEXIST && IsFolderAt(target))) {
+    ThrowErrno("make folder", target);
+  }
+}
+
+bool PosixFileSystem::MoveToFreeName(const std::string& from, const std::string& to) {
+  const std::optional<std::string> source = Find(from);
+  if (!source) throw PlatformError(ENOENT, "move", from);
+  if (::renameat2(AT_FDCWD, source->c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  if (errno != EINVAL && errno != ENOSYS) ThrowErrno("move", *source);
+  // A file system without the no-replace rename: a new link fails on an existing name.
+  if (::link(source->c_str(), to.c_str()) != 0) {
+    if (errno == EEXIST) return false;
+    ThrowErrno("move", *source);
+  }
+  if (::unlink(source->c_str()) != 0) ThrowErrno("move", *source);
+  return true;
 }
 
 }  // namespace tessaly

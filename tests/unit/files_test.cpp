@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -258,13 +259,39 @@ TYPED_TEST_P(FileBehaviour, WritesRecordsOfExactlyTheRecordLength) {
   EXPECT_FALSE(records.AtEnd());
 }
 
+TYPED_TEST_P(FileBehaviour, ListsMakesFoldersAndMovesOnlyToAFreeName) {
+  this->world_.Put("Inbound/B.CMP", "b");
+  this->world_.Put("Inbound/a.cmp", "a");
+  this->world_.Put("Inbound/deeper/c.cmp", "c");
+  FileSystem& fs = this->fs();
+  EXPECT_TRUE(fs.IsFolder(this->P("inbound")));
+  EXPECT_FALSE(fs.IsFolder(this->P("Inbound/a.cmp")));
+  EXPECT_FALSE(fs.IsFolder(this->P("outbound")));
+  std::vector<std::string> names = fs.FileNames(this->P("inbound"));
+  std::sort(names.begin(), names.end());
+  EXPECT_THAT(names, ElementsAre("B.CMP", "a.cmp"));
+
+  fs.MakeFolder(this->P("Inbound/imported"));
+  fs.MakeFolder(this->P("Inbound/imported"));  // already there: nothing happens
+  EXPECT_TRUE(fs.IsFolder(this->P("Inbound/imported")));
+  EXPECT_THAT(fs.FileNames(this->P("Inbound/imported")), IsEmpty());
+
+  EXPECT_TRUE(fs.MoveToFreeName(this->P("inbound/A.CMP"), this->P("Inbound/imported/a.cmp")));
+  this->world_.Put("Inbound/a.cmp", "second a");
+  EXPECT_FALSE(fs.MoveToFreeName(this->P("Inbound/a.cmp"), this->P("Inbound/imported/a.cmp")));
+  EXPECT_EQ(this->world_.Stored("Inbound/imported/a.cmp"), "a");
+  EXPECT_EQ(this->world_.Stored("Inbound/a.cmp"), "second a");
+  EXPECT_EQ(ErrnoOf([&] { fs.MoveToFreeName(this->P("Inbound/none"), this->P("x")); }), ENOENT);
+}
+
 REGISTER_TYPED_TEST_SUITE_P(FileBehaviour, FindsNamesWhateverTheirCase, PrefersTheExactSpelling,
                             NewFileTakesTheNameAsGivenInTheFolderFound,
                             OpensTheExistingFileWhateverItsCase, OpeningAMissingFileToReadFails,
                             ReadsAndWritesAtOffsets, AppendCreatesThenAppends,
                             WritesTextLinesWithCrLfAndLeavesNoTemporaryFile,
                             RemovesAndRenamesWhateverTheCase, ReadsRecordsPastTheEndAsZeros,
-                            WritesRecordsOfExactlyTheRecordLength);
+                            WritesRecordsOfExactlyTheRecordLength,
+                            ListsMakesFoldersAndMovesOnlyToAFreeName);
 INSTANTIATE_TYPED_TEST_SUITE_P(PosixFiles, FileBehaviour, PosixWorld);
 INSTANTIATE_TYPED_TEST_SUITE_P(MemoryFiles, FileBehaviour, MemoryWorld);
 
@@ -289,6 +316,14 @@ TEST(PosixFiles, RelativePathsStartAtTheCurrentFolder) {
   EXPECT_EQ(fs.Find("./Node1/card.dat"), "./NODE1/CARD.DAT");
   AppendTextLine(fs, "node1/New.Txt", "y");
   EXPECT_EQ(world.Stored("NODE1/New.Txt"), "y\r\n");
+}
+
+TEST(PosixFiles, AFolderListsNeitherLinksNorFolders) {
+  PosixWorld world;
+  world.Put("inbound/a.cmp", "a");
+  world.Put("inbound/sub/b.cmp", "b");
+  ASSERT_EQ(::symlink("/etc/passwd", world.Path("inbound/c.cmp").c_str()), 0);
+  EXPECT_THAT(world.fs().FileNames(world.Path("inbound")), ElementsAre("a.cmp"));
 }
 
 TEST(PosixFiles, NewFilesTakeTheUsualModeLessTheUmask) {

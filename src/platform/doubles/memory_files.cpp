@@ -140,6 +140,12 @@ std::optional<std::string> MemoryFileSystem::Resolve(const std::vector<std::stri
       if (!std::equal(resolved.begin(), resolved.end(), stored.parts.begin())) continue;
       entries.push_back(stored.parts[i]);
     }
+    for (const std::string& folder : folders_) {
+      const Parsed made = Parse(folder);
+      if (file_level || made.absolute != absolute || made.parts.size() <= i) continue;
+      if (!std::equal(resolved.begin(), resolved.end(), made.parts.begin())) continue;
+      entries.push_back(made.parts[i]);
+    }
     std::optional<std::string> match = MatchDosName(parts[i], entries);
     if (!match) return std::nullopt;
     resolved.push_back(std::move(*match));
@@ -200,6 +206,40 @@ void MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
 
 ReplaceTarget MemoryFileSystem::WhereToReplace(const std::string& path) {
   return ReplaceTarget{Find(path).value_or(path), false};
+}
+
+bool MemoryFileSystem::IsFolder(const std::string& path) {
+  const Parsed parsed = Parse(path);
+  return parsed.parts.empty() || Resolve(parsed.parts, parsed.absolute, false).has_value();
+}
+
+std::vector<std::string> MemoryFileSystem::FileNames(const std::string& folder) {
+  const Parsed parsed = Parse(folder);
+  const std::optional<std::string> found =
+      parsed.parts.empty() ? std::optional<std::string>(Normal(folder))
+                           : Resolve(parsed.parts, parsed.absolute, false);
+  if (!found) throw PlatformError(ENOENT, "list", folder);
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : files_) {
+    const PathParts parts = SplitPath(name);
+    if (parts.folder == *found) names.push_back(parts.name);
+  }
+  return names;
+}
+
+void MemoryFileSystem::MakeFolder(const std::string& path) {
+  if (!IsFolder(path)) folders_.insert(NewFilePath(path));
+}
+
+bool MemoryFileSystem::MoveToFreeName(const std::string& from, const std::string& to) {
+  const std::optional<std::string> source = Find(from);
+  if (!source) throw PlatformError(ENOENT, "move", from);
+  const std::string target = Normal(to);
+  if (files_.contains(target)) return false;
+  std::shared_ptr<std::string> bytes = files_[*source];
+  files_.erase(*source);
+  files_[target] = std::move(bytes);
+  return true;
 }
 
 void MemoryFileSystem::SetFile(const std::string& path, std::string_view bytes) {

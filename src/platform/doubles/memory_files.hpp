@@ -1,11 +1,13 @@
 #pragma once
 // Files kept in memory for session tests. Names are found whatever their case,
-// as on the real file system; folders exist as far as some file lies in them.
+// as on the real file system; folders exist as far as some file lies in them,
+// or MakeFolder made them.
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +26,10 @@ class MemoryFileSystem final : public FileSystem {
   void Rename(const std::string& from, const std::string& to) override;
   // No links, owners or folder rights here: always by rename.
   ReplaceTarget WhereToReplace(const std::string& path) override;
+  bool IsFolder(const std::string& path) override;
+  std::vector<std::string> FileNames(const std::string& folder) override;
+  void MakeFolder(const std::string& path) override;
+  bool MoveToFreeName(const std::string& from, const std::string& to) override;
 
   // Puts a file under exactly this name, replacing what was there.
   void SetFile(const std::string& path, std::string_view bytes);
@@ -46,6 +52,7 @@ class MemoryFileSystem final : public FileSystem {
   std::string NewFilePath(const std::string& path) const;
 
   std::map<std::string, std::shared_ptr<std::string>> files_;
+  std::set<std::string> folders_;  // made empty by MakeFolder
   std::shared_ptr<int> fail_writes_with_;  // shared with open files
   std::shared_ptr<std::function<void()>> before_next_lock_;  // shared with open files
 };

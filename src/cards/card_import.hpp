@@ -1,0 +1,38 @@
+#pragma once
+// nexal IMPORT: cards from other boards' exchange files into card.dat.
+//
+// Each file is checked whole first; a file with a bad card goes whole to bad/
+// beside it, with a line in IMPORT.LOG, and none of its cards go in. A good
+// file's cards are appended under card.dat's lock, skipping any card already
+// there the same in every field, flushed to the disk, and only then is the
+// file moved to imported/ beside it. A run killed at any moment leaves every
+// file where it was or moved on, and a second run finishes without doubling
+// a card. Imported cards are not exchanged again.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "platform/clock.hpp"
+#include "platform/files.hpp"
+
+namespace nexal {
+
+inline constexpr const char* kImportLogName = "IMPORT.LOG";
+inline constexpr const char* kImportedFolder = "imported";
+inline constexpr const char* kBadFolder = "bad";
+// Without a path the sysop's mailer inbound in the door's folder is meant.
+inline constexpr const char* kDefaultInbound = "inbound";
+
+// Exit statuses.
+inline constexpr int kImportDone = 0;         // every file imported
+inline constexpr int kImportSomeBad = 1;      // some file went to bad/
+inline constexpr int kImportCouldNotRun = 2;  // a path missing, card.dat not to be locked ...
+
+// Imports the packets, record files and folders named, in the door's folder
+// (the current one). Writes one line per file and a total to `out`, why it
+// could not go on to `err`; returns the exit status.
+int ImportCards(tessaly::FileSystem& fs, const tessaly::Clock& clock,
+                const std::vector<std::string>& paths, std::ostream& out, std::ostream& err);
+
+}  // namespace nexal
