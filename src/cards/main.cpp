@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "cards/main_menu.hpp"
+#include "cards/standalone_commands.hpp"
 #include "platform/clock.hpp"
 #include "platform/comm.hpp"
 #include "platform/command_line.hpp"
@@ -24,6 +25,7 @@
 
 int main(int argc, char** argv) {
   using namespace tessaly;
+  if (const auto status = nexal::RunStandaloneCommand(argc, argv)) return *status;
   // Before the terminal library starts: our handlers, not its own, end the door.
   InstallStopSignals();
   SystemEnvironment environment(argc, argv);
