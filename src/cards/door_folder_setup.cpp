@@ -32,7 +32,8 @@ struct Made {
 std::vector<std::string> ScriptNames() {
   std::vector<std::string> names;
   for (Transfer direction : {Transfer::kDownload, Transfer::kUpload}) {
-    for (const char* protocol : {"X", "Y", "Z"}) names.push_back(*ProtocolScriptName(protocol, direction));
+    for (const char* protocol : {"X", "Y", "Z"})
+      names.push_back(*ProtocolScriptName(protocol, direction));
   }
   return names;
 }
@@ -124,11 +125,13 @@ int SetUpDoorFolder(const std::string& folder, std::ostream& out, std::ostream& 
     std::vector<Made> done;
     for (const char* screen : kScreens) {
       done.push_back(MakeFile(files, where, screen,
-                              tessaly::ReadWholeFile(files, JoinPath(*samples, screen)), kDataMode));
+                              tessaly::ReadWholeFile(files, JoinPath(*samples, screen)),
+                              kDataMode));
     }
     for (const std::string& script : ScriptNames()) {
       done.push_back(MakeFile(files, where, script,
-                              tessaly::ReadWholeFile(files, JoinPath(*samples, script)), kScriptMode));
+                              tessaly::ReadWholeFile(files, JoinPath(*samples, script)),
+                              kScriptMode));
     }
     done.push_back(MakeFile(files, where, kCardFileName, "", kDataMode));
     done.push_back(MakeFile(files, where, kExampleConfigName,

@@ -2,9 +2,10 @@
 // Laying out a new folder for the sysop: files made only where nothing stands,
 // and where the running program was installed.
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace tessaly {
 

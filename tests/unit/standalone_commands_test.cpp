@@ -47,11 +47,20 @@ TEST(StandaloneCommands, StreamsAndStatuses) {
            Case{"help", {"--help"}, 0, usage, ""},
            Case{"version", {"--version"}, 0, "Nexal Business Cards " NEXAL_VERSION "\n", ""},
            Case{"nothing", {}, 2, "", "No Configuration file has been specified!\n\n" + usage},
-           Case{"only empty words", {"", ""}, 2, "",
+           Case{"only empty words",
+                {"", ""},
+                2,
+                "",
                 "No Configuration file has been specified!\n\n" + usage},
-           Case{"setup without a folder", {"SETUP"}, 2, "",
+           Case{"setup without a folder",
+                {"SETUP"},
+                2,
+                "",
                 "nexal: SETUP takes one folder: nexal SETUP folder\n"},
-           Case{"setup with two folders", {"setup", "a", "b"}, 2, "",
+           Case{"setup with two folders",
+                {"setup", "a", "b"},
+                2,
+                "",
                 "nexal: SETUP takes one folder: nexal SETUP folder\n"},
            Case{"a configuration file", {"door.cfg"}, std::nullopt, "", ""},
            Case{"local", {"LOCAL"}, std::nullopt, "", ""},
@@ -67,11 +76,29 @@ TEST(StandaloneCommands, StreamsAndStatuses) {
 
 TEST(Usage, NamesEveryFormKeywordAndStatusWithinEightyColumns) {
   const std::string usage = UsageText();
-  for (const char* form :
-       {"nexal CONFIG", "nexal LOCAL", "nexal DELETE", "nexal WATCH [n]", "nexal IMPORT [path ...]",
-        "nexal SETUP folder", "nexal --help", "nexal --version", "/FD", "/TELNET", "/UTF8", "/n",
-        "%IRQ%", "PHASE1", "PHASE3", "COMn", "TESSALY.ERR", "card.dat", "1.ans", "zup.bat",
-        "DOOR32.SYS", "share/nexal", "\n  143  a second SIGTERM\n"}) {
+  for (const char* form : {"nexal CONFIG",
+                           "nexal LOCAL",
+                           "nexal DELETE",
+                           "nexal WATCH [n]",
+                           "nexal IMPORT [path ...]",
+                           "nexal SETUP folder",
+                           "nexal --help",
+                           "nexal --version",
+                           "/FD",
+                           "/TELNET",
+                           "/UTF8",
+                           "/n",
+                           "%IRQ%",
+                           "PHASE1",
+                           "PHASE3",
+                           "COMn",
+                           "TESSALY.ERR",
+                           "card.dat",
+                           "1.ans",
+                           "zup.bat",
+                           "DOOR32.SYS",
+                           "share/nexal",
+                           "\n  143  a second SIGTERM\n"}) {
     EXPECT_THAT(usage, HasSubstr(form));
   }
   std::istringstream lines(usage);
