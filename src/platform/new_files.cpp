@@ -33,9 +33,10 @@ void MakeFolders(const std::string& given) {
   if (path.empty() || IsFolder(path)) return;
   const PathParts parts = SplitPath(path);
   if (!parts.folder.empty() && parts.folder != path) MakeFolders(parts.folder);
-  // Another process may make it in between: that is as good.
-  if (::mkdir(path.c_str(), 0755) != 0 && !(errno == EEXIST && IsFolder(path)))
-    ThrowErrno("make folder", path);
+  if (::mkdir(path.c_str(), 0755) == 0) return;
+  if (errno != EEXIST) ThrowErrno("make folder", path);
+  // Another process may have made it in between: that is as good. A file is not.
+  if (!IsFolder(path)) throw PlatformError(ENOTDIR, "make folder", path);
 }
 
 std::string AbsolutePath(const std::string& path) {
