@@ -4,7 +4,7 @@ naming every form of the command line and every part a sysop looks for."""
 import os
 import subprocess
 
-from conftest import SOURCE
+from conftest import PROJECT_VERSION, SOURCE
 
 FORMS = ["nexal config", "nexal LOCAL", "nexal DELETE", "nexal WATCH [n]",
          "nexal IMPORT [path ...]", "nexal SETUP folder", "nexal --help", "nexal --version"]
@@ -26,3 +26,5 @@ def test_renders_without_warnings_and_names_every_form():
     for text in FORMS + KEYWORDS + EXAMPLES + ["COM1, COM2", "SIGHUP", "SIGTERM", "143"]:
         assert text in page, text
     assert max(len(line) for line in lines) <= 80
+    # The footer names the version the program reports.
+    assert f"Nexal Business Cards {PROJECT_VERSION}" in page.rstrip().split("\n")[-1]
