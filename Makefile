@@ -8,20 +8,28 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_TIME  ?= 120
 FUZZ_RUNS  ?= 0
 DEMO       ?= demo
+DEB_BUILD  ?= build-deb
+# make install: where the program goes, and a staging root for packagers.
+PREFIX     ?= /usr/local
+DESTDIR    ?=
 JOBS       ?= $(shell nproc)
 # Rebuilds in several checkouts share one compiler cache when ccache is there.
 LAUNCHER   := $(shell command -v ccache 2>/dev/null)
 CMAKE_OPTS := -DCMAKE_CXX_COMPILER_LAUNCHER=$(LAUNCHER)
 
-PACKAGES := g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev \
+# What building the program needs; the tests need the rest.
+BUILD_PACKAGES := g++ cmake make pkg-config libncurses-dev libtelnet-dev
+DEB_PACKAGES := $(BUILD_PACKAGES) debhelper dpkg-dev
+PACKAGES := $(DEB_PACKAGES) libgtest-dev libgmock-dev \
             python3 python3-pytest python3-pexpect python3-pyte tmux socat lrzsz \
-            libtelnet-dev inetutils-telnet binkd
+            inetutils-telnet man-db binkd
 BENCH_PACKAGES := libbenchmark-dev
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
-.PHONY: build run test bench bench-session fuzz fuzz-run deps clean
+.PHONY: build run test install uninstall deb bench bench-session fuzz fuzz-run deps clean
 
-build: deps
+build:
+	@tools/ensure-packages $(BUILD_PACKAGES)
 	cmake -S . -B $(BUILD) $(CMAKE_OPTS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNEXAL_TESTS=OFF >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target nexal
 
@@ -33,6 +41,20 @@ test: deps
 	cmake -S . -B $(TEST_BUILD) $(CMAKE_OPTS) -DCMAKE_BUILD_TYPE=Debug -DNEXAL_SANITIZE=ON >/dev/null
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The program into bin/, the samples into share/nexal/, the manual page, the README.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	rm -f "$(DESTDIR)$(PREFIX)/bin/nexal" "$(DESTDIR)$(PREFIX)/share/man/man1/nexal.1"
+	rm -f "$(DESTDIR)$(PREFIX)"/share/nexal/* "$(DESTDIR)$(PREFIX)/share/doc/nexal/README.md"
+	rmdir "$(DESTDIR)$(PREFIX)/share/nexal" "$(DESTDIR)$(PREFIX)/share/doc/nexal" 2>/dev/null || true
+
+# The Debian package, built by debhelper from a copy of the sources in $(DEB_BUILD)/.
+deb:
+	@tools/ensure-packages $(DEB_PACKAGES)
+	NEXAL_CCACHE=$(LAUNCHER) tools/make-deb $(DEB_BUILD) $(JOBS)
 
 bench: deps
 	@tools/ensure-packages $(BENCH_PACKAGES)
@@ -61,4 +83,4 @@ deps:
 	@tools/ensure-packages $(PACKAGES)
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEMO)
+	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) $(DEMO)

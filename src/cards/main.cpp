@@ -9,6 +9,7 @@
 
 #include "cards/import_command.hpp"
 #include "cards/main_menu.hpp"
+#include "cards/standalone_commands.hpp"
 #include "platform/clock.hpp"
 #include "platform/comm.hpp"
 #include "platform/command_line.hpp"
@@ -25,6 +26,7 @@
 
 int main(int argc, char** argv) {
   using namespace tessaly;
+  if (const auto status = nexal::RunStandaloneCommand(argc, argv)) return *status;
   // A batch job for the sysop or cron: no session, and signals end it at once.
   if (nexal::IsImportCommand(argc, argv)) return nexal::RunImportCommand(argc, argv);
   // Before the terminal library starts: our handlers, not its own, end the door.

@@ -2,6 +2,7 @@
 
 import os
 import pathlib
+import re
 import shlex
 import shutil
 import subprocess
@@ -13,6 +14,15 @@ import pytest
 
 BINARY = pathlib.Path(os.environ.get("NEXAL_BINARY", "build/nexal")).resolve()
 SOURCE = pathlib.Path(os.environ.get("NEXAL_SOURCE", ".")).resolve()
+# The version the program reports, as the build gives it.
+PROJECT_VERSION = re.search(r"project\(nexal VERSION ([0-9.]+)",
+                            (SOURCE / "CMakeLists.txt").read_text()).group(1)
+
+
+def snapshot(folder):
+    """Every file under `folder`: its bytes and modification time."""
+    return {str(path.relative_to(folder)): (path.read_bytes(), path.stat().st_mtime_ns)
+            for path in sorted(folder.rglob("*")) if path.is_file()}
 
 
 @pytest.fixture
@@ -74,6 +84,33 @@ class TmuxPane:
         subprocess.run(["tmux", "-L", self.socket, "kill-session", "-t", self.name],
                        capture_output=True)
         self.status_file.unlink(missing_ok=True)
+
+
+def run_to_the_menu_and_out(tmux, command, door_dir):
+    """The opening screen's row 24, once the caller has left through the main menu."""
+    pane = tmux(command, door_dir)
+    screen = pane.wait_for("Press (ENTER) to Continue")
+    # The frame can reach the pane in pieces on a busy machine: the status row may come last.
+    deadline = time.monotonic() + 10
+    while not screen.split("\n")[23].strip() and time.monotonic() < deadline:
+        time.sleep(0.05)
+        screen = pane.text()
+    status = screen.split("\n")[23]
+    pane.send("Enter")
+    pane.wait_for("Press 1 to 5")
+    pane.send("5")
+    assert pane.dead_status() == 0
+    assert not (door_dir / "TESSALY.ERR").exists(), (door_dir / "TESSALY.ERR").read_text()
+    return status
+
+
+def make(*targets, timeout=900):
+    """The source tree's Makefile, as a sysop or packager runs it, outside any outer make."""
+    env = {k: v for k, v in os.environ.items() if k not in ("MAKEFLAGS", "MFLAGS", "MAKELEVEL")}
+    done = subprocess.run(["make", "--no-print-directory", "-C", str(SOURCE), *targets], env=env, capture_output=True,
+                          text=True, timeout=timeout)
+    assert done.returncode == 0, done.stdout[-3000:] + done.stderr[-3000:]
+    return done.stdout
 
 
 @pytest.fixture

@@ -10,12 +10,11 @@ import itertools
 import os
 import shlex
 import struct
-import time
 from typing import Callable
 
 import pytest
 
-from conftest import BINARY, SOURCE
+from conftest import BINARY, SOURCE, run_to_the_menu_and_out, snapshot
 
 SAMPLES = SOURCE / "tests" / "data" / "dropfiles"
 # Laid files get this modification time, so that any write by the door shows.
@@ -414,12 +413,6 @@ CASES = [
 
 # --- The session ------------------------------------------------------------------------------
 
-def snapshot(folder):
-    """Every file under `folder`: its bytes and modification time."""
-    return {str(path.relative_to(folder)): (path.read_bytes(), path.stat().st_mtime_ns)
-            for path in sorted(folder.rglob("*")) if path.is_file()}
-
-
 def lay_out(bbs, files, now):
     for name, data in files.items():
         path = bbs / name
@@ -432,24 +425,6 @@ def lay_out(bbs, files, now):
 def configure(door_dir, drop_path, more_lines=()):
     lines = [str(drop_path), "The Example BBS", "Pat", "Sysop", *more_lines]
     (door_dir / "door.cfg").write_bytes(crlf("\n".join(lines)))
-
-
-def run_to_the_menu_and_out(tmux, command, door_dir):
-    """The opening screen's row 24, once the caller has left through the main menu."""
-    pane = tmux(command, door_dir)
-    screen = pane.wait_for("Press (ENTER) to Continue")
-    # The frame can reach the pane in pieces on a busy machine: the status row may come last.
-    deadline = time.monotonic() + 10
-    while not screen.split("\n")[23].strip() and time.monotonic() < deadline:
-        time.sleep(0.05)
-        screen = pane.text()
-    status = screen.split("\n")[23]
-    pane.send("Enter")
-    pane.wait_for("Press 1 to 5")
-    pane.send("5")
-    assert pane.dead_status() == 0
-    assert not (door_dir / "TESSALY.ERR").exists(), (door_dir / "TESSALY.ERR").read_text()
-    return status
 
 
 def as_bytes(expected):

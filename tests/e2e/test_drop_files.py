@@ -24,10 +24,3 @@ def test_missing_drop_file_is_logged_with_its_reader_and_told_on_stderr(tmp_path
     assert "Error reading System File!!" in stderr
     assert "ERROR # 53 (File not found) in Line 30" in stderr
     assert done.stdout == b""
-
-
-def test_no_configuration_file_named(tmp_path):
-    done = run_door([], tmp_path)
-    assert done.returncode == 2  # a fatal start-up message
-    assert "No Configuration file has been specified!" in done.stderr.decode()
-    assert not (tmp_path / "TESSALY.ERR").exists()

@@ -1,0 +1,49 @@
+#include "cards/standalone_commands.hpp"
+
+#include <iostream>
+
+#include "cards/door_folder_setup.hpp"
+#include "cards/usage.hpp"
+#include "platform/program_end.hpp"
+#include "platform/text.hpp"
+
+namespace nexal {
+
+std::optional<int> RunStandaloneCommand(const std::vector<std::string>& typed, std::ostream& out,
+                                        std::ostream& err) {
+  // Empty words (a quoted "") are no words, as for the door's own command line.
+  std::vector<std::string> words;
+  for (const std::string& word : typed) {
+    if (!word.empty()) words.push_back(word);
+  }
+  if (words.empty()) {
+    err << "No Configuration file has been specified!\n\n" << UsageText();
+    return tessaly::kExitStartFailure;
+  }
+  const std::string& first = words.front();
+  if (first == "--help") {
+    out << UsageText();
+    return tessaly::kExitNormal;
+  }
+  if (first == "--version") {
+    out << VersionLine() << "\n";
+    return tessaly::kExitNormal;
+  }
+  if (tessaly::Upper(first) == "SETUP") {
+    if (words.size() != 2) {
+      err << "nexal: SETUP takes one folder: nexal SETUP folder\n";
+      return tessaly::kExitStartFailure;
+    }
+    return SetUpDoorFolder(words[1], out, err);
+  }
+  return std::nullopt;
+}
+
+std::optional<int> RunStandaloneCommand(int argc, char** argv) {
+  const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const std::optional<int> status = RunStandaloneCommand(words, std::cout, std::cerr);
+  std::cout.flush();
+  return status;
+}
+
+}  // namespace nexal

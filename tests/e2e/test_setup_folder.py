@@ -1,0 +1,119 @@
+"""A sysop makes a new door folder with `nexal SETUP`, changes it, and runs
+SETUP again: what is there is never replaced, and what was kept is named."""
+
+import os
+import shutil
+import stat
+import subprocess
+
+from conftest import BINARY, SOURCE, snapshot
+
+SCREENS = ["1.ans", "1.asc", "2.ans", "2.asc"]
+SCRIPTS = ["xdown.bat", "ydown.bat", "zdown.bat", "xup.bat", "yup.bat", "zup.bat"]
+MADE = SCREENS + SCRIPTS + ["card.dat", "node1.cfg"]
+
+
+def set_up(binary, folder, cwd):
+    return subprocess.run([str(binary), "SETUP", str(folder)], cwd=cwd, stdin=subprocess.DEVNULL,
+                          capture_output=True, text=True, timeout=30, umask=0o022)
+
+
+def example_configuration(folder):
+    return f"""{folder}/DOOR.SYS
+The Example BBS
+Pat
+Sysop
+
+# The door reads the four lines above by their number and nothing after
+# them, so these notes may say anything. Keep those four lines first.
+#
+# Line 1: the drop file the board writes for node 1, with its path:
+#   DOOR.SYS, DOOR32.SYS, PCBOARD.SYS, USERS.SYS, CALLINFO.BBS,
+#   DORINFOx.DEF, SFDOORS.DAT, USERINFO.DAT, GTUSER.BBS or TRIBBS.SYS.
+#   %PCBDRIVE%, %PCBDIR%, %PCBNODE% and %WCNODEID% in it are taken from
+#   the environment.
+# Line 2: the BBS's name, said to the caller when he leaves.
+# Line 3: the sysop's first name.
+# Line 4: the sysop's last name.
+# For GTUSER.BBS the door also reads line 5, the serial port, and line 6,
+# the node number: put them in place of the blank line and the first note.
+#
+# One file per node: copy this one to node2.cfg and change line 1.
+""".encode()
+
+
+def next_steps(binary, folder):
+    return f"""Next:
+  1. Edit {folder}/node1.cfg:
+     line 1 is the drop file your board writes for node 1, lines 2-4 the
+     BBS's name and the sysop's first and last name.
+  2. In the board's door menu, run in the folder {folder}:
+       {binary} {folder}/node1.cfg
+     adding /FD if the board hands the caller's line over on standard
+     input and output (man nexal shows every way).
+  3. Try it now as the sysop:
+       cd {folder} && {binary} LOCAL
+"""
+
+
+def assert_laid_out(folder, samples):
+    """Every file SETUP makes, with the samples' bytes and the modes a door needs."""
+    assert sorted(os.listdir(folder)) == sorted(MADE)
+    for name in SCREENS + SCRIPTS:
+        assert (folder / name).read_bytes() == (samples / name).read_bytes(), name
+    assert (folder / "card.dat").read_bytes() == b""
+    assert (folder / "node1.cfg").read_bytes() == example_configuration(folder)
+    for name in MADE:
+        mode = stat.S_IMODE((folder / name).stat().st_mode)
+        assert mode == (0o755 if name in SCRIPTS else 0o644), name
+
+
+def set_up_new_folder(binary, folder, samples):
+    """SETUP into a folder that is not there yet, its parents neither."""
+    done = set_up(binary, folder, folder.parent.parent.parent)
+    assert (done.returncode, done.stderr) == (0, "")
+    assert done.stdout == (f"Door folder {folder}:\n"
+                           + "".join(f"  made {name}\n" for name in MADE)
+                           + next_steps(binary, folder))
+    assert_laid_out(folder, samples)
+
+
+def test_a_new_folder_then_again_over_the_sysops_changes(tmp_path):
+    door = tmp_path / "bbs" / "doors" / "cards"
+    set_up_new_folder(BINARY, door, SOURCE / "assets")
+
+    # The sysop's own files since: a menu of his, cards, his configuration, a
+    # script renamed in capitals, a link to a file elsewhere, a screen deleted.
+    (door / "1.ans").write_bytes(b"The sysop's own menu\r\n")
+    shutil.copy(SOURCE / "assets" / "card.dat", door / "card.dat")
+    (door / "node1.cfg").write_bytes(b"/bbs/node1/DOOR.SYS\nMy Board\nAl\nBundy\n")
+    (door / "zup.bat").rename(door / "ZUP.BAT")
+    (door / "xup.bat").unlink()
+    (tmp_path / "elsewhere").write_bytes(b"not the door's")
+    (door / "xup.bat").symlink_to(tmp_path / "elsewhere")
+    (door / "ydown.bat").unlink()
+    (door / "ydown.bat").symlink_to(tmp_path / "nothing-here")
+    (door / "2.asc").unlink()
+    before = snapshot(tmp_path)
+
+    done = set_up(BINARY, door, tmp_path)
+
+    assert (done.returncode, done.stderr) == (0, "")
+    kept = {name: f"  kept {name}: already there, left as it was\n" for name in MADE}
+    kept["2.asc"] = "  made 2.asc\n"
+    kept["zup.bat"] = "  kept zup.bat: already there as ZUP.BAT, left as it was\n"
+    assert done.stdout == (f"Door folder {door}:\n" + "".join(kept[name] for name in MADE)
+                           + next_steps(BINARY, door))
+    after = snapshot(tmp_path)
+    assert after.pop("bbs/doors/cards/2.asc")[0] == (SOURCE / "assets" / "2.asc").read_bytes()
+    assert after == before
+    assert os.readlink(door / "xup.bat") == str(tmp_path / "elsewhere")
+    assert not (tmp_path / "nothing-here").exists()
+
+
+def test_a_folder_that_cannot_be_made(tmp_path):
+    (tmp_path / "file").write_bytes(b"")
+    done = set_up(BINARY, tmp_path / "file" / "door", tmp_path)
+    assert done.returncode == 2
+    assert done.stdout == ""
+    assert done.stderr == f"nexal: make folder: {tmp_path}/file: Not a directory\n"

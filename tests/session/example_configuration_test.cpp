@@ -1,0 +1,42 @@
+// The example configuration SETUP writes starts a session: the door reads its
+// four lines by number, and the notes after them change nothing.
+
+#include <gtest/gtest.h>
+
+#include "cards/door_folder_setup.hpp"
+#include "door/start_door.hpp"
+#include "support/test_door.hpp"
+
+namespace tessaly {
+namespace {
+
+using testing::TestDoor;
+
+TEST(ExampleConfiguration, StartsASessionWithItsDropFile) {
+  TestDoor door;
+  door.files.SetFile("/srv/door/node1.cfg", nexal::ExampleConfiguration("/srv/door/DOOR.SYS"));
+  door.files.SetFile("/srv/door/DOOR.SYS", "LOCAL\r\n0\r\n");
+  door.session.start.Command = CommandLine({"/srv/door/node1.cfg"});
+  EXPECT_EQ(door.RunUntilEnd([&] { StartDoor(door.session); }), std::nullopt);
+  const CallerInfo& c = door.session.caller;
+  EXPECT_EQ(c.DropFilePath, "/srv/door/DOOR.SYS");
+  EXPECT_EQ(c.DropFileType, kDoorSys);
+  EXPECT_EQ(c.BbsName, "The Example BBS");
+  EXPECT_EQ(c.SysopName, "Pat Sysop");
+  EXPECT_FALSE(door.files.FileBytes("TESSALY.ERR"));
+}
+
+// GTUSER.BBS reads lines 5 and 6 as well: the blank line and the first note
+// there give port 1 and node 1, as if they were absent.
+TEST(ExampleConfiguration, NotesReadAsGtUsersPortAndNodeGiveOne) {
+  TestDoor door;
+  door.files.SetFile("node1.cfg", nexal::ExampleConfiguration("/bbs/GTUSER.BBS"));
+  door.files.SetFile("/bbs/gtuser.bbs", "A JOE X 1 2400 ANSI 06-11-94 60 45 10:00\r\n");
+  door.session.start.Command = CommandLine({"node1.cfg"});
+  EXPECT_EQ(door.RunUntilEnd([&] { StartDoor(door.session); }), std::nullopt);
+  EXPECT_EQ(door.session.caller.ComPort, 1);
+  EXPECT_EQ(door.session.caller.NodeNumber, 1);
+}
+
+}  // namespace
+}  // namespace tessaly
