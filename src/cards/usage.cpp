@@ -27,7 +27,8 @@ for one caller, in the door's folder.
                       of node n
   nexal IMPORT [path ...]
                       adds cards from other boards' .CMP packets, card.tmp
-                      record files or inbound folders
+                      record files or inbound folders (without a path: the
+                      folder inbound)
   nexal SETUP folder  makes a door folder: sample screens and protocol scripts,
                       an empty card.dat, an example node1.cfg; never replaces
                       a file already there
