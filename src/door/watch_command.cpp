@@ -95,7 +95,8 @@ class Attachment {
       : node_(node), fd_(fd), terminal_(terminal), waiter_(clock_) {}
 
   Outcome Run() {
-    if (!SendAll(fd_, EncodeFrame(Type::kAttach))) return Closed();
+    // A node that refuses this console has closed already: its word is read below.
+    SendAll(fd_, EncodeFrame(Type::kAttach));
     for (;;) {
       if (auto end = ReadNode()) return *end;
       if (auto end = ReadKeys()) return *end;

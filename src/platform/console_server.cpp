@@ -167,6 +167,15 @@ void ConsoleServer::Take(Console& c, const console::Frame& frame) {
     case Type::kAttach:
       if (c.attached) break;
       c.attached = true;
+      if (!published_valid_ && model_ != nullptr) {
+        // The first console: the screen it is given is what the next change is measured from.
+        published_ = model_->Copy();
+        published_valid_ = true;
+        published_generation_ = model_->Generation();
+        published_row_ = model_->CursorRow();
+        published_column_ = model_->CursorColumn();
+        published_visible_ = model_->CursorVisible();
+      }
       Queue(c, EncodeFrame(Type::kSummary,
                            console::EncodeSummary(summary_ ? summary_() : console::Summary{})));
       SendWholeScreen(c);

@@ -38,13 +38,14 @@ bool FolderIsSafe(int folder, std::string& problem) {
   return true;
 }
 
-// The folder opened without following a link; made first when missing.
-int OpenFolder(bool create, std::string& problem) {
+// The folder opened without following a link; made first when missing. Only
+// to be listed does it need reading: a path handle names it for the rest.
+int OpenFolder(bool create, std::string& problem, int mode = O_PATH) {
   if (create && mkdir(kConsoleFolder, 0700) != 0 && errno != EEXIST) {
     problem = std::string(kConsoleFolder) + ": " + ErrnoText(errno);
     return -1;
   }
-  const int folder = open(kConsoleFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int folder = open(kConsoleFolder, mode | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (folder < 0) {
     problem = std::string(kConsoleFolder) + ": " + ErrnoText(errno);
     return -1;
@@ -175,7 +176,7 @@ int ConnectToNode(int node, std::string& problem, bool* stale) {
 std::vector<int> NodeSockets() {
   std::vector<int> nodes;
   std::string problem;
-  const int folder = OpenFolder(false, problem);
+  const int folder = OpenFolder(false, problem, O_RDONLY);
   if (folder < 0) return nodes;
   DIR* dir = fdopendir(folder);
   if (dir == nullptr) {
