@@ -260,3 +260,5 @@ def test_stale_socket_of_a_killed_node_is_replaced(door, tmux):
     assert sum(CALLER in l for l in listing.split("\n")) == 1
     to_main_menu(second.caller)
     console.wait_for(MENU)
+    console.send("C-]")
+    assert console.ended()[0] == 0
