@@ -10,7 +10,10 @@ terminal answers the cursor-position request:
   6. many nodes (256 by default) idle at the main menu: CPU in all, wake-ups
      and PSS per node;
   7. a telnet caller on an inherited socket named by DOOR32.SYS: key-to-echo
-     against the pty line in the same run, and connect.
+     against the pty line in the same run, and connect;
+  8. a sysop's console attached (`nexal WATCH`): the caller's key-to-echo on a
+     watched node against an unwatched one in the same run, and the bytes a
+     second sent to the console while the caller scrolls a long display file.
 
 It builds nothing: give it the binary (argument, $NEXAL_BINARY, or build/nexal).
 Standard library only; Linux only (/proc, ptys, pidfd)."""
@@ -521,6 +524,57 @@ def leave(door):
         raise BenchError("DOOR.SYS was not written back on leaving")
 
 
+# -- a sysop's console -----------------------------------------------------------
+
+CONSOLE_ATTACH = b"A\x00\x00"  # the console's attach request: type, 16-bit length 0
+
+
+class Console:
+    """A sysop's console on a node's socket, as `nexal WATCH 1` is: it attaches
+    and takes in everything the node sends, counting the bytes."""
+
+    def __init__(self, door_dir, node=1):
+        path = pathlib.Path(door_dir) / ".nexal" / f"node{node}"
+        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.sock.connect(str(path))
+        self.sock.sendall(CONSOLE_ATTACH)
+        self.sock.setblocking(False)
+        self.bytes = 0
+
+    def drain(self):
+        while True:
+            try:
+                data = self.sock.recv(1 << 20)
+            except BlockingIOError:
+                return
+            if not data:
+                raise BenchError("the node closed the console's connection")
+            self.bytes += len(data)
+
+    def close(self):
+        self.sock.close()
+
+
+class WatchedDoor(Door):
+    """A door with a console attached; the console is read whenever the line is."""
+
+    console = None
+
+    def attach(self):
+        self.console = Console(self.dir)
+
+    def pump(self, timeout, local=True):
+        got = super().pump(timeout, local)
+        if self.console is not None:
+            self.console.drain()
+        return got
+
+    def close(self):
+        if self.console is not None:
+            self.console.close()
+        super().close()
+
+
 # -- key-to-echo ----------------------------------------------------------------
 
 class CatLine:
@@ -759,6 +813,62 @@ def bench_echo(args, report, with_socket=False):
     return peak, resident
 
 
+def bench_console(args, report):
+    """Key-to-echo on a watched node against an unwatched one, taking turns key
+    by key; then a long display file scrolled past a watched node's caller."""
+    with Door(args.binary, args.sysop_screen) as plain, \
+            WatchedDoor(args.binary, args.sysop_screen) as watched:
+        for door in (plain, watched):
+            to_search_prompt(door)
+        watched.attach()
+        watched.settle(quiet=0.2)
+        everywhere = os.sched_getaffinity(0)
+        try:
+            placement = place(args.placement, [plain.pid, watched.pid])
+            plain_times, watched_times = echo_batches([plain, watched], args.keys)
+        finally:
+            os.sched_setaffinity(0, everywhere)
+            for door in (plain, watched):
+                os.sched_setaffinity(door.pid, everywhere)
+        for door in (plain, watched):
+            at = door.mark()
+            door.send(b"Q\r")
+            door.wait_text(MENU, since=at)
+            door.settle(quiet=0.1)
+            leave(door)
+    plain_median, watched_median = statistics.median(plain_times), statistics.median(watched_times)
+    plain_p95, watched_p95 = percentile(plain_times, 0.95), percentile(watched_times, 0.95)
+    report(f"key-to-echo, unwatched node: median {us(plain_median)}, p95 {us(plain_p95)}")
+    report(f"key-to-echo, watched node (one console): median {us(watched_median)}, "
+           f"p95 {us(watched_p95)}")
+    report(f"key-to-echo, watched/unwatched: {watched_median / plain_median:.2f}x median, "
+           f"{watched_p95 / plain_p95:.2f}x p95 ({placement}) [target < 1.1x]",
+           watched_median / plain_median < 1.1)
+
+    # The main menu's screen made long: the caller reads it as fast as the door sends.
+    with WatchedDoor(args.binary, args.sysop_screen) as door:
+        screen = b"\x1b[2J" + b"".join(
+            b"\x1b[1;3%dmLine %06d of a long screen, scrolled past the sysop's console.\r\n"
+            % (n % 7 + 1, n) for n in range(args.scroll_lines))
+        (door.dir / "1.ans").write_bytes(screen)
+        door.wait_text(OPENING_PROMPT, timeout=15)
+        door.settle(quiet=0.1)
+        door.attach()
+        door.pump(0.1)
+        at, console_at = door.mark(), door.console.bytes
+        began = time.perf_counter()
+        door.send(b"\r")
+        last = "Line %06d of a long screen" % (args.scroll_lines - 1)
+        ended = door.wait_text(last, since=at, timeout=120)
+        took = ended - began
+        caller_bytes, console_bytes = door.mark() - at, door.console.bytes - console_at
+        door.settle(quiet=0.1)
+        leave(door)
+    report(f"display file of {len(screen)} bytes scrolled in {ms(took)}: caller "
+           f"{caller_bytes / took / 1e6:.2f} MB/s, console {console_bytes / took / 1e6:.2f} MB/s "
+           f"({console_bytes / caller_bytes:.2f} bytes to the console per byte to the caller)")
+
+
 def bench_socket_connect(args, report):
     openings, menus = [], []
     for _ in range(args.connect_runs):
@@ -875,11 +985,13 @@ def main():
                              "one and the door and cat on another (split), or unpinned (free)")
     parser.add_argument("--nodes", type=int, default=256,
                         help="doors idle at the main menu together for the many-nodes figure")
-    parser.add_argument("--only", default="idle,echo,connect,socket,nodes",
+    parser.add_argument("--scroll-lines", type=int, default=20000,
+                        help="lines of the display file scrolled past a watched node")
+    parser.add_argument("--only", default="idle,echo,connect,socket,console,nodes",
                         help="comma-separated subset of idle, echo (with memory), connect "
                              "(with carrier loss), socket (a telnet caller on an inherited "
                              "socket: its key-to-echo in the echo run, and connect), "
-                             "nodes (many nodes idle)")
+                             "console (a sysop's console attached), nodes (many nodes idle)")
     parser.add_argument("--check", action="store_true",
                         help="exit with status 1 when a figure misses its target")
     args = parser.parse_args()
@@ -892,8 +1004,8 @@ def main():
     if args.keys < 1 or args.connect_runs < 1 or args.nodes < 1:
         parser.error("--keys, --connect-runs and --nodes must be at least 1")
     wanted = set(args.only.split(","))
-    if not wanted <= {"idle", "echo", "connect", "socket", "nodes"}:
-        parser.error("--only takes idle, echo, connect, socket, nodes")
+    if not wanted <= {"idle", "echo", "connect", "socket", "console", "nodes"}:
+        parser.error("--only takes idle, echo, connect, socket, console, nodes")
 
     # SIGTERM unwinds like Ctrl-C, so that no door or folder is left behind.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
@@ -918,6 +1030,8 @@ def main():
             bench_connect_and_hang_up(args, report)
         if "socket" in wanted:
             bench_socket_connect(args, report)
+        if "console" in wanted:
+            bench_console(args, report)
         if peak is not None:
             report(f"peak memory of a session: VmHWM {peak} KiB (VmRSS {resident} KiB "
                    f"at the main menu before leaving)")

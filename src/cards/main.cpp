@@ -10,6 +10,7 @@
 #include "cards/import_command.hpp"
 #include "cards/main_menu.hpp"
 #include "cards/standalone_commands.hpp"
+#include "door/watch_command.hpp"
 #include "platform/clock.hpp"
 #include "platform/comm.hpp"
 #include "platform/command_line.hpp"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   // Before the terminal library starts: our handlers, not its own, end the door.
   InstallStopSignals();
   SystemEnvironment environment(argc, argv);
+  if (IsWatchCommand(environment.Arguments())) return RunWatchCommand(environment.Arguments());
   const CommandLine command(environment.Arguments());
   // With /FD the standard streams are the caller's line, not the sysop's terminal.
   const bool streams_are_the_line = command.Has("/FD");

@@ -15,6 +15,9 @@ namespace tessaly {
 namespace {
 
 constexpr std::size_t kPieceSize = 256;
+// A long screen redraws the sysop's views (his terminal, the consoles) this
+// often as it goes, not only once it has all gone out.
+constexpr Millis kViewsRefreshedEvery = 100;
 
 std::unique_ptr<File> OpenDisplayFile(Session& s, const std::string& name) {
   if (name.empty() || !s.platform.files.Exists(name)) return nullptr;
@@ -43,7 +46,12 @@ void ShowFile(Session& s, std::string& name) {
   s.screen.SetWindow(1, kScreenRows);
   const std::int64_t size = file->Size();
   std::vector<std::uint8_t> piece(kPieceSize);
+  Millis drawn = s.platform.clock.Ticks();
   for (std::int64_t position = 0; position < size;) {
+    if (s.platform.clock.Ticks() - drawn >= kViewsRefreshedEvery) {
+      s.platform.terminal.Draw(s.screen);
+      drawn = s.platform.clock.Ticks();
+    }
     CheckStopAndCarrier(s);
     if (!s.display.LocalMode) {
       const std::uint8_t c = s.comm().ReadChar();

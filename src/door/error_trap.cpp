@@ -88,6 +88,7 @@ std::string ErrorLogRecord(std::int16_t code, std::int16_t checkpoint, const Civ
 }
 
 void DoorError(Session& s, std::int16_t code, std::int16_t checkpoint) {
+  s.platform.terminal.SessionEnding(console::SessionEnd::kError);
   try {
     ShowReport(s.screen, code);
     if (!s.platform.terminal.IsDrawn())

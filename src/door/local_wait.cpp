@@ -34,7 +34,20 @@ int RunProgram(Session& s, const ProgramRun& run) {
 
 int RunSysopShell(Session& s) {
   s.comm().FlushOutput();
-  return s.platform.processes.RunShell();
+  SysopTerminal& terminal = s.platform.terminal;
+  // F5 typed at a console: the shell runs in that console's terminal. Never
+  // here then: the door's own streams may be the caller's line.
+  if (terminal.RunShellAtConsole()) return 0;
+  terminal.Suspend();
+  int status = 0;
+  try {
+    status = s.platform.processes.RunShell();
+  } catch (...) {
+    terminal.Resume();
+    throw;
+  }
+  terminal.Resume();
+  return status;
 }
 
 }  // namespace tessaly

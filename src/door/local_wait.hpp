@@ -25,7 +25,8 @@ void Delay(Session& s, Millis ms);
 
 // Runs a program (a protocol transfer) and waits for it; see ProcessRunner::Run.
 int RunProgram(Session& s, const ProgramRun& run);
-// Runs the sysop's shell and waits for it.
+// Runs the sysop's shell where the sysop typed F5 (the local terminal, handed
+// over meanwhile, or a console's) and waits for it.
 int RunSysopShell(Session& s);
 
 }  // namespace tessaly

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "door/comm_line.hpp"
+#include "door/console_node.hpp"
 #include "door/drop_file_reading.hpp"
 #include "door/end_door.hpp"
 #include "door/error_trap.hpp"
@@ -261,6 +262,7 @@ void StartDoor(Session& s) {
         s.platform.comm = s.platform.select_line(s.start.FossilMode == 1, s.caller.ComPort);
       OpenCallerLine(s);
     }
+    if (!s.start.Command.Has("LOCAL")) ListenForConsoles(s);
   });
 }
 

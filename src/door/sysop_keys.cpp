@@ -109,16 +109,8 @@ void DosShell(Session& s) {
   LineFeed(s, 1);
   s.screen.SetWindow(1, kScreenRows);
   s.screen.ClearWindow();
-  SysopTerminal& terminal = s.platform.terminal;
-  terminal.Draw(s.screen);
-  terminal.Suspend();
-  try {
-    RunSysopShell(s);
-  } catch (...) {
-    terminal.Resume();
-    throw;
-  }
-  terminal.Resume();
+  s.platform.terminal.Draw(s.screen);
+  RunSysopShell(s);
   s.screen.ClearWindow();
   s.input.LastActivity = SecondsToday(s);
   ClearScreen(s, 0);
@@ -200,6 +192,7 @@ SysopKeyResult ApplySysopKey(Session& s, std::int32_t key_code) {
       ShowHelpLineAgain(s);
       break;
     case kF8:
+      s.platform.terminal.SessionEnding(console::SessionEnd::kSysopLogOff);
       EndDoor(s, "Y");
     case kF9:
       ToggleLocalDisplay(s);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/console_server.hpp"
 #include "platform/cp437.hpp"
 #include "platform/devices.hpp"
 #include "platform/key_decoder.hpp"
@@ -355,6 +356,10 @@ void CursesTerminal::Resume() {
 }  // namespace
 
 std::unique_ptr<SysopTerminal> OpenSysopTerminal(bool standard_streams_are_the_line) {
+  return std::make_unique<ConsoleServer>(OpenLocalTerminal(standard_streams_are_the_line));
+}
+
+std::unique_ptr<SysopTerminal> OpenLocalTerminal(bool standard_streams_are_the_line) {
   if (standard_streams_are_the_line || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     return std::make_unique<NullTerminal>(standard_streams_are_the_line);
   }

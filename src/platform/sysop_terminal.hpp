@@ -2,9 +2,11 @@
 // The sysop's own screen and keyboard: the local screen drawn by difference,
 // keys turned into PC key strings.
 
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "platform/console_protocol.hpp"
 #include "platform/screen_model.hpp"
 
 namespace tessaly {
@@ -34,6 +36,24 @@ class SysopTerminal {
   // closed window or a dropped ssh connection): from then on nothing is drawn
   // or read, and there is no handle to wait on.
   virtual bool Gone() const { return false; }
+
+  // Consoles on other terminals (`nexal WATCH n`): they see the same screen
+  // and type the same keys. A terminal without them has nothing to do.
+  //
+  // Lets consoles attach to node `node`; `summary` says who is in the door
+  // when a console asks. False when they cannot, with `problem` saying why
+  // (empty: this terminal takes no consoles).
+  virtual bool ListenForConsoles(int /*node*/, std::function<console::Summary()> /*summary*/,
+                                 std::string& /*problem*/) {
+    return false;
+  }
+  // How the session is ending, told to every console when the door ends.
+  // The first reason told holds.
+  virtual void SessionEnding(console::SessionEnd /*how*/) {}
+  // When the last key read came from a console: runs the sysop's shell there,
+  // returning once it has ended or the console has gone, and true. False when
+  // the key was typed here: the shell is the door's own to run.
+  virtual bool RunShellAtConsole() { return false; }
 };
 
 // The sysop's terminal through ncursesw when standard input and output are a
@@ -41,6 +61,10 @@ class SysopTerminal {
 // so a terminal found to be the line is never touched); otherwise a terminal
 // that draws nothing, reads no keys, and writes notices to standard error
 // unless standard error is the caller's line.
+// Either way consoles may attach once the door listens for them.
 std::unique_ptr<SysopTerminal> OpenSysopTerminal(bool standard_streams_are_the_line);
+
+// The terminal alone, without consoles: what `nexal WATCH` draws on.
+std::unique_ptr<SysopTerminal> OpenLocalTerminal(bool standard_streams_are_the_line);
 
 }  // namespace tessaly

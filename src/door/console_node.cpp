@@ -1,0 +1,66 @@
+#include "door/console_node.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/line_backends.hpp"
+#include "platform/numbers.hpp"
+#include "platform/text.hpp"
+#include "session/session.hpp"
+#include "session/session_time.hpp"
+
+namespace tessaly {
+namespace {
+
+// The caller's line as the sysop knows it: the device, the handed-over
+// streams or the inherited handle, and the speed the board said.
+std::string LineName(const Session& s) {
+  const CallerInfo& c = s.caller;
+  if (s.display.LocalMode) return "local";
+  std::string line;
+  if (c.DropFileType == kDoor32Sys) {
+    line = (c.Door32Comm == 1 ? "serial handle " : "socket handle ") + TrimmedNumber(c.Door32Handle);
+  } else if (s.start.FossilMode == 1) {
+    line = "/FD";
+  } else {
+    line = SerialDevicePath(s.platform.environment, c.ComPort);
+  }
+  return line + " " + Trim(c.BaudRate);
+}
+
+// The first row of the caller's part of the screen with a letter or digit on
+// it (not a rule or a box's edge), runs of blanks made one.
+std::string TopLine(const Session& s) {
+  for (int row = 1; row <= 23; ++row) {
+    const std::string text = s.screen.RowText(row);
+    if (std::none_of(text.begin(), text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+      continue;
+    std::string line;
+    for (char c : Trim(text))
+      if (c != ' ' || line.back() != ' ') line += c;
+    return line;
+  }
+  return {};
+}
+
+}  // namespace
+
+void ListenForConsoles(Session& s) {
+  const auto summary = [&s] {
+    return console::Summary{
+        .node = s.caller.NodeNumber,
+        .time_left = s.caller.TimeLeft,
+        .idle = SecondsSince(s, s.input.LastActivity),
+        .caller = s.caller.UserName,
+        .line = LineName(s),
+        .top = TopLine(s),
+    };
+  };
+  std::string problem;
+  if (s.platform.terminal.ListenForConsoles(s.caller.NodeNumber, summary, problem)) return;
+  if (!problem.empty() && !s.platform.terminal.IsDrawn())
+    s.platform.terminal.Notice("No console can watch node" + NumberText(s.caller.NodeNumber) + ": " +
+                               problem);
+}
+
+}  // namespace tessaly

@@ -1,0 +1,248 @@
+#include "door/watch_command.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "platform/clock.hpp"
+#include "platform/console_protocol.hpp"
+#include "platform/console_socket.hpp"
+#include "platform/cp437.hpp"
+#include "platform/event_wait.hpp"
+#include "platform/process.hpp"
+#include "platform/stop_signals.hpp"
+#include "platform/sysop_terminal.hpp"
+#include "platform/text.hpp"
+
+namespace tessaly {
+namespace {
+
+using console::EncodeFrame;
+using console::Type;
+
+// How long a listed node may take to answer: one busy with a file transfer
+// does not answer until it is done.
+constexpr int kListAnswerMillis = 2000;
+// Ctrl-]: leaves the node, as telnet's escape character does.
+constexpr char kDetachKey = 0x1D;
+constexpr int kExitTrouble = 1;
+constexpr int kExitUsage = 2;
+
+// The summary a node gives a list request; nothing when it does not answer.
+std::optional<console::Summary> AskSummary(int fd) {
+  if (!SendAll(fd, EncodeFrame(Type::kList))) return std::nullopt;
+  console::FrameReader in;
+  std::array<char, 2048> buffer;
+  for (;;) {
+    if (!WaitReadable(fd, kListAnswerMillis)) return std::nullopt;
+    const long got = ReceiveSome(fd, buffer.data(), buffer.size());
+    if (got < 0) return std::nullopt;
+    in.Add(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    if (auto frame = in.Next()) {
+      if (frame->type != Type::kSummary) return std::nullopt;
+      return console::DecodeSummary(frame->payload);
+    }
+    if (in.Bad()) return std::nullopt;
+  }
+}
+
+// The list's columns; the screen's top line gets what is left of 79.
+constexpr const char* kListHeader = "Node Caller               Line                Left  Idle  Screen";
+constexpr std::size_t kListWidth = 79;
+
+std::string ListLine(int node, const console::Summary& summary) {
+  char head[80];
+  std::snprintf(head, sizeof head, "%4d %-20.20s %-18.18s %4dm %4llds  ", node,
+                summary.caller.c_str(), summary.line.c_str(), summary.time_left,
+                static_cast<long long>(std::min<std::int64_t>(summary.idle, 9999)));
+  std::string line = head;
+  std::string top = summary.top.substr(0, kListWidth > line.size() ? kListWidth - line.size() : 0);
+  return line + Cp437ToUtf8(top);
+}
+
+int ListNodes() {
+  std::vector<std::string> lines;
+  for (int node : NodeSockets()) {
+    std::string problem;
+    const int fd = ConnectToNode(node, problem);
+    if (fd < 0) continue;  // a socket left by a node that was killed
+    const auto summary = AskSummary(fd);
+    CloseSocket(fd);
+    char busy[40];
+    std::snprintf(busy, sizeof busy, "%4d (busy: no answer)", node);
+    lines.push_back(summary ? ListLine(node, *summary) : busy);
+  }
+  if (lines.empty()) {
+    std::printf("No node is running in this door's folder.\n");
+    return 0;
+  }
+  std::printf("%s\n", kListHeader);
+  for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+  return 0;
+}
+
+// What ended an attachment, for the line printed once the terminal is back.
+struct Outcome {
+  std::string text;
+  int status = 0;
+};
+
+class Attachment {
+ public:
+  Attachment(int node, int fd, SysopTerminal& terminal)
+      : node_(node), fd_(fd), terminal_(terminal), waiter_(clock_) {}
+
+  Outcome Run() {
+    // A node that refuses this console has closed already: its word is read below.
+    SendAll(fd_, EncodeFrame(Type::kAttach));
+    for (;;) {
+      if (auto end = ReadNode()) return *end;
+      if (auto end = ReadKeys()) return *end;
+      if (StopRequested() != StopSignal::kNone) {
+        SendAll(fd_, EncodeFrame(Type::kDetach));
+        return {"Stopped; node " + std::to_string(node_) + " goes on.", 0};
+      }
+      if (terminal_.Gone()) {
+        SendAll(fd_, EncodeFrame(Type::kDetach));
+        return {"", 0};
+      }
+      terminal_.Draw(screen_);
+      if (!pending_) waiter_.WaitUntil(clock_.Ticks() + 3600 * 1000, fd_, terminal_.WaitHandle());
+    }
+  }
+
+ private:
+  Outcome Closed() {
+    return {"Node " + std::to_string(node_) + " closed the connection.", kExitTrouble};
+  }
+
+  // Takes what the node sent; an outcome when the attachment is over.
+  std::optional<Outcome> ReadNode() {
+    std::array<char, 16384> buffer;
+    for (;;) {
+      const long got = ReceiveSome(fd_, buffer.data(), buffer.size());
+      if (got < 0) return Closed();
+      if (got == 0) break;
+      in_.Add(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+      while (auto frame = in_.Next())
+        if (auto end = Take(*frame)) return end;
+      if (in_.Bad()) return Closed();
+    }
+    return std::nullopt;
+  }
+
+  std::optional<Outcome> Take(const console::Frame& frame) {
+    switch (frame.type) {
+      case Type::kSummary:
+        break;
+      case Type::kScreen:
+        if (auto change = console::DecodeScreenChange(frame.payload))
+          console::ApplyScreenChange(*change, screen_);
+        break;
+      case Type::kBell:
+        screen_.Beep();
+        break;
+      case Type::kRunShell:
+        RunShell();
+        break;
+      case Type::kEnded: {
+        const auto how = console::DecodeSessionEnd(frame.payload);
+        terminal_.Draw(screen_);
+        return Outcome{"Node " + std::to_string(node_) + " has ended: " +
+                           std::string(console::SessionEndText(
+                               how.value_or(console::SessionEnd::kCallerLeft))) +
+                           ".",
+                       0};
+      }
+      case Type::kRefused:
+        return Outcome{"Node " + std::to_string(node_) +
+                           " refused this console: only the door's own user and root may watch.",
+                       kExitTrouble};
+      default:
+        break;
+    }
+    return std::nullopt;
+  }
+
+  // F5 at this console: the sysop's shell runs here while the node waits.
+  void RunShell() {
+    terminal_.Draw(screen_);
+    terminal_.Suspend();
+    processes_.RunShell();
+    terminal_.Resume();
+    SendAll(fd_, EncodeFrame(Type::kShellEnded));
+  }
+
+  std::optional<Outcome> ReadKeys() {
+    pending_ = false;
+    // A burst of typing goes over in one write.
+    std::string keys;
+    for (int n = 0; n < 64; ++n) {
+      const std::string key = terminal_.ReadKey();
+      if (key.empty()) break;
+      if (key.size() == 1 && key[0] == kDetachKey) {
+        SendAll(fd_, keys + EncodeFrame(Type::kDetach));
+        return Outcome{"Detached from node " + std::to_string(node_) + "; it goes on.", 0};
+      }
+      keys += EncodeFrame(Type::kKey, key);
+      pending_ = n == 63;
+    }
+    if (!keys.empty() && !SendAll(fd_, keys)) return Closed();
+    return std::nullopt;
+  }
+
+  int node_;
+  int fd_;
+  SysopTerminal& terminal_;
+  SystemClock clock_;
+  PollWaiter waiter_;
+  PosixProcessRunner processes_;
+  ScreenModel screen_;
+  console::FrameReader in_;
+  bool pending_ = false;  // keys may still be waiting
+};
+
+int Attach(const std::string& number) {
+  const bool digits = !number.empty() && number.size() <= 5 &&
+                      number.find_first_not_of("0123456789") == std::string::npos;
+  const int node = digits ? std::stoi(number) : 0;
+  if (node < 1) {
+    std::fprintf(stderr, "nexal WATCH: \"%s\" is not a node number.\n", number.c_str());
+    return kExitUsage;
+  }
+  std::string problem;
+  const int fd = ConnectToNode(node, problem);
+  if (fd < 0) {
+    std::fprintf(stderr, "Node %d: %s.\n", node, problem.c_str());
+    return kExitTrouble;
+  }
+  auto terminal = OpenLocalTerminal(false);
+  if (!terminal->IsDrawn()) {
+    CloseSocket(fd);
+    std::fprintf(stderr, "nexal WATCH %d needs a terminal.\n", node);
+    return kExitUsage;
+  }
+  Outcome outcome = Attachment(node, fd, *terminal).Run();
+  CloseSocket(fd);
+  terminal.reset();  // the terminal back as it was, before the last word
+  if (!outcome.text.empty()) std::printf("%s\n", outcome.text.c_str());
+  return outcome.status;
+}
+
+}  // namespace
+
+bool IsWatchCommand(const std::vector<std::string>& words) {
+  return !words.empty() && Upper(words[0]) == "WATCH";
+}
+
+int RunWatchCommand(const std::vector<std::string>& words) {
+  if (words.size() > 2) {
+    std::fprintf(stderr, "usage: nexal WATCH [node]\n");
+    return kExitUsage;
+  }
+  return words.size() == 1 ? ListNodes() : Attach(words[1]);
+}
+
+}  // namespace tessaly

@@ -1,0 +1,387 @@
+#include "platform/console_server.hpp"
+
+#include <poll.h>
+#include <sys/epoll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+
+#include "platform/stop_signals.hpp"
+
+namespace tessaly {
+namespace {
+
+using console::EncodeFrame;
+using console::Type;
+
+// How long the door's end may wait for consoles to take their last bytes.
+constexpr int kEndFlushMillis = 300;
+
+}  // namespace
+
+ConsoleServer::ConsoleServer(std::unique_ptr<SysopTerminal> local) : local_(std::move(local)) {}
+
+ConsoleServer::~ConsoleServer() {
+  // Every end of the door passes here (main's scope), the error trap's too:
+  // each console hears how the session ended, and the socket goes. The
+  // session's screen is gone by now: no console is sent it again.
+  model_ = nullptr;
+  for (auto& c : consoles_) c->resync = false;
+  if (!consoles_.empty()) {
+    const std::string ended = EncodeFrame(
+        Type::kEnded, std::string(1, static_cast<char>(end_.value_or(console::SessionEnd::kCallerLeft))));
+    for (auto& c : consoles_)
+      if (c->attached && !c->gone) Queue(*c, ended);
+    FlushAtEnd();
+  }
+  for (auto& c : consoles_) CloseSocket(c->fd);
+  listener_.Close();
+  if (poller_ >= 0) close(poller_);
+}
+
+void ConsoleServer::EnsurePoller() {
+  if (poller_ < 0) poller_ = epoll_create1(EPOLL_CLOEXEC);
+}
+
+void ConsoleServer::Watch(int fd, bool output, bool added) {
+  epoll_event event{};
+  event.events = EPOLLIN | (output ? EPOLLOUT : 0u);
+  event.data.fd = fd;
+  epoll_ctl(poller_, added ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, fd, &event);
+}
+
+bool ConsoleServer::ListenForConsoles(int node, std::function<console::Summary()> summary,
+                                      std::string& problem) {
+  if (!listener_.Open(node, problem)) return false;
+  EnsurePoller();
+  if (poller_ < 0) {
+    listener_.Close();
+    problem = "no poller for consoles";
+    return false;
+  }
+  summary_ = std::move(summary);
+  listening_ = true;
+  Watch(listener_.Handle(), false, false);
+  SyncLocalHandle();
+  return true;
+}
+
+void ConsoleServer::AddConsole(int fd) {
+  EnsurePoller();
+  auto c = std::make_unique<Console>();
+  c->fd = fd;
+  c->id = next_id_++;
+  Watch(fd, false, false);
+  consoles_.push_back(std::move(c));
+  SyncLocalHandle();
+}
+
+int ConsoleServer::WaitHandle() const {
+  if (poller_ < 0) return local_->WaitHandle();
+  return poller_;
+}
+
+// The local keyboard's handle changes when its terminal goes away: a hung-up
+// terminal stays readable for ever and must leave the wait.
+void ConsoleServer::SyncLocalHandle() {
+  if (poller_ < 0) return;
+  const int handle = local_->WaitHandle();
+  if (handle == local_handle_) return;
+  if (local_handle_ >= 0) epoll_ctl(poller_, EPOLL_CTL_DEL, local_handle_, nullptr);
+  local_handle_ = -1;
+  if (handle >= 0) {
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = handle;
+    if (epoll_ctl(poller_, EPOLL_CTL_ADD, handle, &event) == 0) local_handle_ = handle;
+  }
+}
+
+ConsoleServer::Console* ConsoleServer::Find(int id) {
+  for (auto& c : consoles_)
+    if (c->id == id && !c->gone) return c.get();
+  return nullptr;
+}
+
+void ConsoleServer::Queue(Console& c, const std::string& bytes) {
+  if (c.gone) return;
+  c.out += bytes;
+}
+
+void ConsoleServer::Flush(Console& c) {
+  while (!c.gone && !c.out.empty()) {
+    const long sent = SendSome(c.fd, c.out);
+    if (sent < 0) {
+      c.gone = true;
+      break;
+    }
+    if (sent == 0) break;
+    c.out.erase(0, static_cast<std::size_t>(sent));
+  }
+  if (c.gone) return;
+  if (c.out.empty() && c.resync) {
+    c.resync = false;
+    SendWholeScreen(c);
+    return;
+  }
+  if (c.out.empty() && c.close_when_sent) {
+    c.gone = true;
+    return;
+  }
+  const bool want_output = !c.out.empty();
+  if (want_output != c.watching_output) {
+    Watch(c.fd, want_output, true);
+    c.watching_output = want_output;
+  }
+}
+
+void ConsoleServer::SendWholeScreen(Console& c) {
+  ScreenCopy cells{};
+  int row = 1, column = 1;
+  bool visible = true;
+  if (model_ != nullptr) {
+    cells = model_->Copy();
+    row = model_->CursorRow();
+    column = model_->CursorColumn();
+    visible = model_->CursorVisible();
+  } else {
+    cells.fill(static_cast<std::uint16_t>(Cell{}.ch | (Cell{}.attr << 8)));
+  }
+  const auto whole = console::DiffScreens(nullptr, cells, row, column, visible, true);
+  Queue(c, EncodeFrame(Type::kScreen, console::EncodeScreenChange(*whole)));
+  Flush(c);
+}
+
+void ConsoleServer::Take(Console& c, const console::Frame& frame) {
+  switch (frame.type) {
+    case Type::kList:
+      if (c.attached) break;
+      Queue(c, EncodeFrame(Type::kSummary,
+                           console::EncodeSummary(summary_ ? summary_() : console::Summary{})));
+      c.close_when_sent = true;
+      Flush(c);
+      return;
+    case Type::kAttach:
+      if (c.attached) break;
+      c.attached = true;
+      if (!published_valid_ && model_ != nullptr) {
+        // The first console: the screen it is given is what the next change is measured from.
+        published_ = model_->Copy();
+        published_valid_ = true;
+        published_generation_ = model_->Generation();
+        published_row_ = model_->CursorRow();
+        published_column_ = model_->CursorColumn();
+        published_visible_ = model_->CursorVisible();
+      }
+      Queue(c, EncodeFrame(Type::kSummary,
+                           console::EncodeSummary(summary_ ? summary_() : console::Summary{})));
+      SendWholeScreen(c);
+      return;
+    case Type::kKey: {
+      const auto key = console::DecodeKey(frame.payload);
+      if (!key || !c.attached) {
+        c.gone = true;
+        return;
+      }
+      if (keys_.size() < kMostKeys) keys_.emplace_back(c.id, *key);
+      return;
+    }
+    case Type::kDetach:
+      c.gone = true;
+      return;
+    case Type::kShellEnded:
+      return;  // late: the shell's wait already ended
+    default:
+      // What only a node sends: not a console speaking.
+      c.gone = true;
+      return;
+  }
+}
+
+void ConsoleServer::ReadFrom(Console& c) {
+  std::array<char, 4096> buffer;
+  while (!c.gone) {
+    const long got = ReceiveSome(c.fd, buffer.data(), buffer.size());
+    if (got == 0) break;
+    if (got < 0) {
+      c.gone = true;  // gone, mid-message or not
+      break;
+    }
+    c.in.Add(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    while (auto frame = c.in.Next()) {
+      Take(c, *frame);
+      if (c.gone) break;
+    }
+    if (c.in.Bad()) c.gone = true;
+  }
+}
+
+void ConsoleServer::AcceptConsoles() {
+  for (int fd = listener_.Accept(); fd >= 0; fd = listener_.Accept()) AddConsole(fd);
+}
+
+void ConsoleServer::DropGone() {
+  const auto gone = std::remove_if(consoles_.begin(), consoles_.end(), [&](const auto& c) {
+    if (!c->gone) return false;
+    epoll_ctl(poller_, EPOLL_CTL_DEL, c->fd, nullptr);
+    CloseSocket(c->fd);
+    return true;
+  });
+  consoles_.erase(gone, consoles_.end());
+  std::erase_if(keys_, [&](const auto& key) { return Find(key.first) == nullptr; });
+}
+
+// Looks only at what is ready, so an idle door with no console pays one
+// system call here, and a busy console costs the caller nothing it waits on.
+void ConsoleServer::Service() {
+  if (poller_ < 0) return;
+  std::array<epoll_event, 16> ready;
+  const int count = epoll_wait(poller_, ready.data(), static_cast<int>(ready.size()), 0);
+  bool any = false;
+  for (int i = 0; i < count; ++i) {
+    const int fd = ready[static_cast<std::size_t>(i)].data.fd;
+    if (listening_ && fd == listener_.Handle()) {
+      AcceptConsoles();
+      continue;
+    }
+    for (auto& c : consoles_) {
+      if (c->fd != fd) continue;
+      ReadFrom(*c);
+      Flush(*c);
+      any = true;
+    }
+  }
+  if (any) DropGone();
+}
+
+void ConsoleServer::Publish(const ScreenModel& screen) {
+  model_ = &screen;
+  const bool attached = std::any_of(consoles_.begin(), consoles_.end(),
+                                    [](const auto& c) { return c->attached; });
+  if (!attached) {
+    published_valid_ = false;
+    bells_ = screen.Bells();
+    return;
+  }
+  const int row = screen.CursorRow(), column = screen.CursorColumn();
+  const bool visible = screen.CursorVisible();
+  const bool cursor_moved =
+      row != published_row_ || column != published_column_ || visible != published_visible_;
+  std::string frames;
+  if (!published_valid_ || screen.Generation() != published_generation_ || cursor_moved) {
+    const ScreenCopy now = screen.Copy();
+    const auto change = console::DiffScreens(published_valid_ ? &published_ : nullptr, now, row,
+                                             column, visible, cursor_moved);
+    if (change) frames = EncodeFrame(Type::kScreen, console::EncodeScreenChange(*change));
+    published_ = now;
+    published_valid_ = true;
+    published_generation_ = screen.Generation();
+    published_row_ = row;
+    published_column_ = column;
+    published_visible_ = visible;
+  }
+  if (screen.Bells() > bells_) frames += EncodeFrame(Type::kBell);
+  bells_ = screen.Bells();
+  if (frames.empty()) return;
+  for (auto& c : consoles_) {
+    if (!c->attached || c->gone) continue;
+    if (c->resync || c->out.size() + frames.size() > kMostBuffered) {
+      c->resync = true;  // behind: this change is skipped for the whole screen later
+    } else {
+      Queue(*c, frames);
+    }
+    Flush(*c);
+  }
+  DropGone();
+}
+
+void ConsoleServer::Draw(const ScreenModel& screen) {
+  local_->Draw(screen);
+  if (poller_ < 0) return;
+  SyncLocalHandle();
+  Service();
+  Publish(screen);
+}
+
+std::string ConsoleServer::ReadKey() {
+  std::string key = local_->ReadKey();
+  if (poller_ < 0) return key;
+  SyncLocalHandle();
+  Service();
+  if (!key.empty()) {
+    last_key_from_ = 0;
+    return key;
+  }
+  if (keys_.empty()) return {};
+  last_key_from_ = keys_.front().first;
+  key = std::move(keys_.front().second);
+  keys_.pop_front();
+  return key;
+}
+
+void ConsoleServer::SessionEnding(console::SessionEnd how) {
+  if (!end_) end_ = how;
+}
+
+bool ConsoleServer::RunShellAtConsole() {
+  if (last_key_from_ == 0) return false;
+  Console* c = Find(last_key_from_);
+  if (c == nullptr) return true;  // the console has gone: as if its shell had ended
+  const int id = c->id;
+  Queue(*c, EncodeFrame(Type::kRunShell));
+  const int stop = StopSignalWakeHandle();
+  std::array<char, 4096> buffer;
+  // The shell holds the caller as a local one does; only this console and
+  // the stop signals are heard until it ends.
+  for (;;) {
+    c = Find(id);
+    if (c == nullptr) break;
+    Flush(*c);
+    if (c->gone) break;
+    pollfd watched[2] = {{c->fd, static_cast<short>(POLLIN | (c->out.empty() ? 0 : POLLOUT)), 0},
+                         {stop, POLLIN, 0}};
+    if (poll(watched, stop >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) break;
+    if (StopRequested() != StopSignal::kNone) break;
+    const long got = ReceiveSome(c->fd, buffer.data(), buffer.size());
+    if (got < 0) {
+      c->gone = true;
+      break;
+    }
+    c->in.Add(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    bool ended = false;
+    while (auto frame = c->in.Next()) {
+      if (frame->type == Type::kShellEnded) {
+        ended = true;
+        break;
+      }
+      Take(*c, *frame);
+    }
+    if (c->in.Bad()) c->gone = true;
+    if (ended || c->gone) break;
+  }
+  DropGone();
+  last_key_from_ = 0;
+  return true;
+}
+
+void ConsoleServer::FlushAtEnd() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEndFlushMillis);
+  for (;;) {
+    std::vector<pollfd> watched;
+    for (auto& c : consoles_) {
+      if (c->gone || c->out.empty()) continue;
+      Flush(*c);
+      if (!c->gone && !c->out.empty()) watched.push_back({c->fd, POLLOUT, 0});
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
+    if (watched.empty() || left <= 0) return;
+    poll(watched.data(), watched.size(), static_cast<int>(left));
+  }
+}
+
+}  // namespace tessaly

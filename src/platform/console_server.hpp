@@ -1,0 +1,110 @@
+#pragma once
+// The sysop's terminal with consoles attached: the local terminal as before,
+// and every console (`nexal WATCH n`) sent the same screen and heard the same
+// way. A console's keys come out of ReadKey() like the local keyboard's, so
+// every hot key works from any of them.
+//
+// The caller comes first: sockets are non-blocking, each console has a
+// bounded outbound buffer, and a console too slow to take a change misses it
+// and gets the whole screen once it has caught up. A console that sends
+// garbage or vanishes is dropped. With no console listening, nothing here
+// runs; with one listening socket and no console, the door's wait has one
+// more handle and nothing more.
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/console_protocol.hpp"
+#include "platform/console_socket.hpp"
+#include "platform/sysop_terminal.hpp"
+
+namespace tessaly {
+
+class ConsoleServer final : public SysopTerminal {
+ public:
+  explicit ConsoleServer(std::unique_ptr<SysopTerminal> local);
+  ~ConsoleServer() override;
+  ConsoleServer(const ConsoleServer&) = delete;
+  ConsoleServer& operator=(const ConsoleServer&) = delete;
+
+  bool IsDrawn() const override { return local_->IsDrawn(); }
+  void Draw(const ScreenModel& screen) override;
+  std::string ReadKey() override;
+  // The local keyboard's handle, or, once consoles may attach, one handle
+  // that wakes for the keyboard, a new console and every console's traffic.
+  int WaitHandle() const override;
+  void Suspend() override { local_->Suspend(); }
+  void Resume() override { local_->Resume(); }
+  void Notice(const std::string& line) override { local_->Notice(line); }
+  void KeepOffLine(const std::string& path) override { local_->KeepOffLine(path); }
+  bool Gone() const override { return local_->Gone(); }
+
+  bool ListenForConsoles(int node, std::function<console::Summary()> summary,
+                         std::string& problem) override;
+  void SessionEnding(console::SessionEnd how) override;
+  bool RunShellAtConsole() override;
+
+  // Takes a console already connected and let in (tests hand one end of a socket pair).
+  void AddConsole(int fd);
+  int Consoles() const { return static_cast<int>(consoles_.size()); }
+
+  // What a console may have waiting to go out before it misses changes.
+  static constexpr std::size_t kMostBuffered = 64 * 1024;
+  // Keys waiting from consoles; more are dropped, as a full keyboard buffer does.
+  static constexpr std::size_t kMostKeys = 64;
+
+ private:
+  struct Console {
+    int fd = -1;
+    int id = 0;
+    console::FrameReader in;
+    std::string out;
+    bool attached = false;
+    bool resync = false;        // missed a change: the whole screen once `out` is empty
+    bool close_when_sent = false;  // answered a list request
+    bool gone = false;
+    bool watching_output = false;  // registered for writability
+  };
+
+  void EnsurePoller();
+  void Watch(int fd, bool output, bool added);
+  void SyncLocalHandle();
+  void Service();
+  void AcceptConsoles();
+  void ReadFrom(Console& c);
+  void Take(Console& c, const console::Frame& frame);
+  void Queue(Console& c, const std::string& bytes);
+  void Flush(Console& c);
+  void SendWholeScreen(Console& c);
+  void Publish(const ScreenModel& screen);
+  void DropGone();
+  void FlushAtEnd();
+  Console* Find(int id);
+
+  std::unique_ptr<SysopTerminal> local_;
+  ConsoleListener listener_;
+  bool listening_ = false;
+  int poller_ = -1;
+  int local_handle_ = -1;  // the local keyboard's handle as registered with the poller
+  std::vector<std::unique_ptr<Console>> consoles_;
+  int next_id_ = 1;
+  std::deque<std::pair<int, std::string>> keys_;  // console id and key
+  int last_key_from_ = 0;  // 0: the local keyboard
+  std::function<console::Summary()> summary_;
+  std::optional<console::SessionEnd> end_;
+
+  // The screen as the consoles were last sent it.
+  const ScreenModel* model_ = nullptr;
+  ScreenCopy published_{};
+  bool published_valid_ = false;
+  std::uint64_t published_generation_ = 0;
+  int published_row_ = 0;
+  int published_column_ = 0;
+  bool published_visible_ = true;
+  int bells_ = 0;
+};
+
+}  // namespace tessaly

@@ -1,0 +1,264 @@
+"""The sysop's console for a door run in the background: `nexal WATCH` lists
+the nodes, `nexal WATCH 1` attaches in a tmux pane. The door is started as a
+board's service starts it: the caller's line (a pty) on its standard input and
+output, no terminal of the sysop's anywhere."""
+
+import os
+import random
+import shlex
+import signal
+import socket
+import stat
+import time
+
+import pytest
+
+from conftest import BINARY
+from test_remote_caller import MENU, MINUTES, minute_of_day, to_main_menu
+from test_stopping import FdDoor
+
+CALLER = "Dana Example"
+OPENING = "Press (ENTER) to Continue"
+WATCH = shlex.quote(str(BINARY)) + " WATCH"
+
+
+@pytest.fixture
+def door(door_dir):
+    """Starts nodes in the background; each is killed with its process group at the end."""
+    doors = []
+
+    def start():
+        node = FdDoor(door_dir)
+        doors.append(node)
+        node.caller.wait_for(OPENING)
+        wait_for_socket(door_dir)
+        return node
+
+    yield start
+    for node in doors:
+        node.close()
+
+
+def socket_path(door_dir, node=1):
+    return door_dir / ".nexal" / f"node{node}"
+
+
+def wait_for_socket(door_dir, timeout=10.0):
+    deadline = time.monotonic() + timeout
+    while not socket_path(door_dir).exists():
+        assert time.monotonic() < deadline, "the node never listened for consoles"
+        time.sleep(0.02)
+
+
+def row(pane_text, n):
+    """Row n (1-based) of a pane's 25 rows."""
+    return (pane_text.split("\n") + [""] * 25)[n - 1]
+
+
+def status_time_left(pane_text):
+    return row(pane_text, 25)[69:73].strip()
+
+
+def time_left_values(started_minute, bonuses):
+    passed = (minute_of_day() - started_minute) % 1440
+    return {str(MINUTES + b - m) for b in bonuses for m in range(passed + 1)}
+
+
+class Console:
+    """`nexal WATCH ...` in a tmux pane, which stays open after it ends so
+    that tmux keeps what it printed last."""
+
+    def __init__(self, tmux, door_dir, arguments="", as_user=""):
+        self.pane = tmux(f"{as_user}{WATCH} {arguments}; echo \"ended $?\"; sleep 60", door_dir)
+
+    def __getattr__(self, name):
+        return getattr(self.pane, name)
+
+    def ended(self):
+        """The console's exit status and last screen, once it has ended."""
+        screen = self.pane.wait_for("ended ")
+        return int(screen.split("ended ")[1].split()[0]), screen
+
+
+def list_nodes(tmux, door_dir, needle):
+    status, screen = Console(tmux, door_dir).ended()
+    assert status == 0 and needle in screen, screen
+    return screen
+
+
+def wait_until(check, what, timeout=10.0):
+    deadline = time.monotonic() + timeout
+    while not check():
+        assert time.monotonic() < deadline, what
+        time.sleep(0.05)
+
+
+def assert_goes_on(node):
+    """The node still serves its caller: Enter past the opening screen (or at
+    the menu, which shows it again)."""
+    assert node.process.poll() is None
+    mark = node.caller.mark()
+    node.caller.send("\r")
+    node.caller.wait_for(MENU, since=mark)
+
+
+def test_sysop_watches_a_background_node_and_types_into_it(door, tmux):
+    node = door()
+    caller = node.caller
+    door_dir = node.door_dir
+
+    listing = list_nodes(tmux, door_dir, CALLER)
+    text = listing.split("\n")
+    assert text[0].split() == ["Node", "Caller", "Line", "Left", "Idle", "Screen"]
+    line = [l for l in text if CALLER in l]
+    assert len(line) == 1 and line[0].split()[0] == "1", listing
+    assert line[0][26:44].strip() == "/FD 38400"
+    assert line[0][45:50].strip() in {m + "m" for m in time_left_values(node.started_minute, [0])}
+    assert line[0][58:].startswith("Nexal Business Cards"), line[0]
+
+    # Two consoles at once: the sysop types at the first, the second only looks.
+    sysop = Console(tmux, door_dir, "1")
+    onlooker = Console(tmux, door_dir, "1")
+    for pane in (sysop, onlooker):
+        screen = pane.wait_for(OPENING)
+        assert row(screen, 24).startswith("1 (38400E) " + CALLER), screen
+        assert "HOME=Help" in row(screen, 25)
+
+    # The caller moves on, and the consoles follow.
+    to_main_menu(caller)
+    sysop.wait_for(MENU)
+    onlooker.wait_for(MENU)
+
+    # Up: five minutes more on the status bar.
+    sysop.send("Up")
+    bonus = time_left_values(node.started_minute, [5])
+    wait_until(lambda: status_time_left(sysop.text()) in bonus,
+               "the status bar never showed 5 more minutes:\n" + sysop.text())
+
+    # F10: a chat; each side sees the other's text.
+    mark = caller.mark()
+    sysop.send("F10")
+    caller.wait_for("Sysop CHAT active", since=mark)
+    sysop.wait_for("Sysop CHAT active")
+    sysop.send("-l", "Hello from the sysop")
+    caller.wait_for("Hello from the sysop")
+    caller.send("Hi there sysop")
+    sysop.wait_for("Hi there sysop")
+    onlooker.wait_for("Hi there sysop")
+    sysop.send("Escape")
+    caller.wait_for("Sysop CHAT ended", since=mark)
+    caller.wait_for(OPENING, since=mark)
+    caller.send("\r")
+    caller.wait_for(MENU, since=mark)
+
+    # Ctrl-] leaves the node running.
+    sysop.send("C-]")
+    status, screen = sysop.ended()
+    assert status == 0 and "Detached from node 1; it goes on." in screen
+    assert_goes_on(node)
+    caller.drain()
+
+    # The caller leaves: the console left watching says so, and DOOR.SYS has the sysop's minutes.
+    mark = caller.mark()
+    caller.send("5")
+    caller.wait_for("Please wait while", since=mark)
+    assert node.process.wait(timeout=10) == 0
+    status, screen = onlooker.ended()
+    assert status == 0 and "Node 1 has ended: the caller left." in screen
+    after = (door_dir / "DOOR.SYS").read_bytes().decode("cp437").split("\r\n")
+    # A chat across a minute's turn gives that minute back.
+    assert after[18] in time_left_values(node.started_minute, [5, 6]), after[18]
+    assert not socket_path(door_dir).exists()
+    assert not (door_dir / "TESSALY.ERR").exists()
+
+
+def test_console_says_the_carrier_was_lost(door, tmux):
+    node = door()
+    console = Console(tmux, node.door_dir, "1")
+    console.wait_for(OPENING)
+    node.caller.hang_up()
+    assert node.process.wait(timeout=10) == 0
+    status, screen = console.ended()
+    assert status == 0 and "Node 1 has ended: carrier lost." in screen
+
+
+def test_no_node_running(door_dir, tmux):
+    list_nodes(tmux, door_dir, "No node is running in this door's folder.")
+    status, screen = Console(tmux, door_dir, "1").ended()
+    assert status == 1 and "Node 1: not running." in screen
+
+
+AS_NOBODY = "setpriv --reuid=nobody --regid=nogroup --clear-groups "
+
+
+def test_console_of_another_user_is_refused(door, tmux):
+    node = door()
+    door_dir = node.door_dir
+    assert stat.S_IMODE(os.stat(door_dir / ".nexal").st_mode) == 0o700
+
+    # The folder already keeps another user out.
+    status, screen = Console(tmux, door_dir, "1", AS_NOBODY).ended()
+    assert status == 1 and "Node 1: .nexal: Permission denied." in screen
+
+    # Opened up by hand, the node itself still refuses him.
+    os.chmod(door_dir, 0o711)
+    os.chmod(door_dir / ".nexal", 0o711)
+    os.chmod(socket_path(door_dir), 0o777)
+    status, screen = Console(tmux, door_dir, "1", AS_NOBODY).ended()
+    assert status == 1 and "refused this console" in screen
+    assert CALLER not in screen
+    assert_goes_on(node)
+
+
+def talk_to_node(door_dir, data):
+    """Connects as a console, sends `data`, and gives what came back before the node closed."""
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+        s.settimeout(10)
+        s.connect(str(socket_path(door_dir)))
+        s.sendall(data)
+        received = b""
+        while True:
+            chunk = s.recv(65536)
+            if not chunk:
+                return received
+            received += chunk
+
+
+@pytest.mark.parametrize("what", ["random bytes", "a key before attaching", "attached, then garbage"])
+def test_console_sending_garbage_is_dropped(door, what):
+    node = door()
+    rng = random.Random(11)
+    garbage = {
+        "random bytes": bytes(rng.randrange(256) for _ in range(4096)),
+        "a key before attaching": b"K\x01\x00a",
+        "attached, then garbage": b"A\x00\x00" + b"K\x05\x00abcde",
+    }[what]
+    received = talk_to_node(node.door_dir, garbage)
+    if what == "attached, then garbage":
+        assert received.startswith(b"S")  # the summary, then the screen, then dropped
+    assert_goes_on(node)
+
+
+def test_console_vanishing_mid_message(door):
+    node = door()
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+        s.connect(str(socket_path(node.door_dir)))
+        s.sendall(b"A\x00\x00K\x02\x00\x00")
+    assert_goes_on(node)
+
+
+def test_stale_socket_of_a_killed_node_is_replaced(door, tmux):
+    first = door()
+    os.killpg(first.process.pid, signal.SIGKILL)
+    first.process.wait()
+    assert stat.S_ISSOCK(os.lstat(socket_path(first.door_dir)).st_mode)
+
+    second = door()
+    console = Console(tmux, second.door_dir, "1")
+    console.wait_for(OPENING)
+    listing = list_nodes(tmux, second.door_dir, CALLER)
+    assert sum(CALLER in l for l in listing.split("\n")) == 1
+    to_main_menu(second.caller)
+    console.wait_for(MENU)
+    console.send("C-]")
+    assert console.ended()[0] == 0
