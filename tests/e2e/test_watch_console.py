@@ -262,3 +262,48 @@ def test_stale_socket_of_a_killed_node_is_replaced(door, tmux):
     console.wait_for(MENU)
     console.send("C-]")
     assert console.ended()[0] == 0
+
+
+SHELL_AT_CONSOLE = "SHELL=/bin/sh PS1='sysop-shell$ ' "
+
+
+def test_f5_at_a_console_runs_the_shell_there(door, tmux):
+    node = door()
+    caller = node.caller
+    to_main_menu(caller)
+    console = Console(tmux, node.door_dir, "1", as_user=SHELL_AT_CONSOLE)
+    console.wait_for(MENU)
+
+    mark = caller.mark()
+    console.send("F5")
+    caller.wait_for("Sysop has exited to DOS ...", since=mark)
+    console.wait_for("sysop-shell$")
+    console.send("-l", "echo in-the-shell-$((6*7))")
+    console.send("Enter")
+    console.wait_for("in-the-shell-42")
+    console.send("-l", "exit")
+    console.send("Enter")
+    caller.wait_for("I'm back. Thanks for waiting!", since=mark)
+    caller.send("\r")
+    caller.wait_for(MENU, since=mark)
+    # The console has the node's screen again, and its keys still count.
+    console.wait_for(MENU)
+    assert_goes_on(node)
+
+
+def test_a_console_gone_during_its_shell_lets_the_node_go_on(door, tmux):
+    node = door()
+    caller = node.caller
+    to_main_menu(caller)
+    console = Console(tmux, node.door_dir, "1", as_user=SHELL_AT_CONSOLE)
+    console.wait_for(MENU)
+
+    mark = caller.mark()
+    console.send("F5")
+    caller.wait_for("Sysop has exited to DOS ...", since=mark)
+    console.wait_for("sysop-shell$")
+    console.close()
+    caller.wait_for("I'm back. Thanks for waiting!", since=mark)
+    caller.send("\r")
+    caller.wait_for(MENU, since=mark)
+    assert_goes_on(node)
