@@ -5,6 +5,7 @@ import pathlib
 import re
 import shlex
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -127,3 +128,22 @@ def tmux():
     yield start
     for pane in panes:
         pane.close()
+
+
+@pytest.fixture
+def spawned():
+    """Programs started in the background, each in its own process group,
+    which is killed at the end however the test ended."""
+    running = []
+
+    def start(command, **options):
+        process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   start_new_session=True, **options)
+        running.append(process)
+        return process
+
+    yield start
+    for process in running:
+        if process.poll() is None:
+            os.killpg(process.pid, signal.SIGKILL)
+        process.wait()

@@ -7,7 +7,6 @@ Both mailers run on loopback ports and are killed however the test ends."""
 import os
 import shlex
 import shutil
-import signal
 import socket
 import subprocess
 import time
@@ -16,7 +15,7 @@ import pytest
 
 from cards import read_cards
 from conftest import BINARY, SOURCE
-from test_card_directory import enter_card
+from test_card_directory import browse_to_card, enter_card
 
 BINKD = shutil.which("binkd") or "/usr/sbin/binkd"
 # Board A is 2:5020/1, board B 2:5020/2; B's outbound file for A's mail is
@@ -56,21 +55,9 @@ node {link}@fidonet {link_host} secret
 
 
 @pytest.fixture
-def mailers():
-    """binkd processes, each in its own process group, killed at the end."""
-    running = []
-
-    def start(*args):
-        process = subprocess.Popen([BINKD, *args], stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL, start_new_session=True)
-        running.append(process)
-        return process
-
-    yield start
-    for process in running:
-        if process.poll() is None:
-            os.killpg(process.pid, signal.SIGKILL)
-        process.wait()
+def mailers(spawned):
+    """binkd processes, killed with their process groups at the end."""
+    return lambda *args: spawned([BINKD, *args])
 
 
 def test_a_card_entered_on_board_a_reaches_board_b(tmp_path, tmux, mailers):
@@ -149,15 +136,8 @@ def test_a_card_entered_on_board_a_reaches_board_b(tmp_path, tmux, mailers):
     pane.wait_for("Press (ENTER) to Continue")
     pane.send("Enter")
     pane.wait_for("Press 1 to 5")
-    pane.send("1")
-    pane.wait_for("Enter Record Number to Start:")
-    pane.send("-l", str(len(cards)))
-    pane.send("Enter")
-    screen = pane.wait_for("[P]revious [N]ext [D]ownload or [Q]uit")
-    assert f"Business Card #  {len(cards)} of  {len(cards)}" in screen
+    screen = browse_to_card(pane, len(cards), len(cards))
     assert "Jane Q. Doe Iii" in screen and "Acme Widgets" in screen
-    pane.send("q")
-    pane.wait_for("Press 1 to 5")
     pane.send("5")
     assert pane.dead_status() == 0
     # Nothing was exchanged onward by board B.

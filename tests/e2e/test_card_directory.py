@@ -43,6 +43,20 @@ def enter_card(pane):
     pane.wait_for("Press 1 to 5")
 
 
+def browse_to_card(pane, number, count):
+    """Browses from the main menu to card `number` of `count`; the card's
+    screen, once back at the main menu."""
+    pane.send("1")
+    pane.wait_for("Enter Record Number to Start:")
+    pane.send("-l", str(number))
+    pane.send("Enter")
+    screen = pane.wait_for("[P]revious [N]ext [D]ownload or [Q]uit")
+    assert f"Business Card #{number:>3} of{count:>3}" in screen, screen
+    pane.send("q")
+    pane.wait_for("Press 1 to 5")
+    return screen
+
+
 def test_enter_a_card_browse_it_and_leave(door_dir, tmux):
     before = read_cards(door_dir / "card.dat")
     pane = tmux(f"{shlex.quote(str(BINARY))} LOCAL", door_dir)
@@ -64,15 +78,8 @@ def test_enter_a_card_browse_it_and_leave(door_dir, tmux):
     assert card["EnteredOn"] == julian_day(datetime.date.today())
 
     # Browse to the new card by its number.
-    pane.send("1")
-    pane.wait_for("Enter Record Number to Start:")
-    pane.send("-l", str(len(cards)))
-    pane.send("Enter")
-    screen = pane.wait_for("[P]revious [N]ext [D]ownload or [Q]uit")
-    assert f"Business Card #  {len(cards)} of  {len(cards)}" in screen
+    screen = browse_to_card(pane, len(cards), len(cards))
     assert "Jane Q. Doe Iii" in screen and "(555)010-0123" in screen
-    pane.send("q")
-    pane.wait_for("Press 1 to 5")
     pane.send("5")
     assert pane.dead_status() == 0
     assert read_cards(door_dir / "card.dat") == cards

@@ -54,22 +54,9 @@ def run_import(folder):
 
 
 @pytest.fixture
-def started():
+def started(spawned):
     """Imports started in the background, killed with their process groups at the end."""
-    running = []
-
-    def start(folder):
-        process = subprocess.Popen([str(BINARY), "IMPORT", "inbound"], cwd=folder,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                   start_new_session=True)
-        running.append(process)
-        return process
-
-    yield start
-    for process in running:
-        if process.poll() is None:
-            os.killpg(process.pid, signal.SIGKILL)
-        process.wait()
+    return lambda folder: spawned([str(BINARY), "IMPORT", "inbound"], cwd=folder)
 
 
 def test_an_import_killed_at_random_moments_loses_and_doubles_nothing(tmp_path, started):

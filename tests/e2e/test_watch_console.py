@@ -267,43 +267,39 @@ def test_stale_socket_of_a_killed_node_is_replaced(door, tmux):
 SHELL_AT_CONSOLE = "SHELL=/bin/sh PS1='sysop-shell$ ' "
 
 
-def test_f5_at_a_console_runs_the_shell_there(door, tmux):
+def shell_at_a_console(door, tmux):
+    """A console presses F5 at the main menu: the caller is told, the shell
+    starts in the console's pane. The node, the console and the caller's mark."""
     node = door()
-    caller = node.caller
-    to_main_menu(caller)
+    to_main_menu(node.caller)
     console = Console(tmux, node.door_dir, "1", as_user=SHELL_AT_CONSOLE)
     console.wait_for(MENU)
-
-    mark = caller.mark()
+    mark = node.caller.mark()
     console.send("F5")
-    caller.wait_for("Sysop has exited to DOS ...", since=mark)
+    node.caller.wait_for("Sysop has exited to DOS ...", since=mark)
     console.wait_for("sysop-shell$")
+    return node, console, mark
+
+
+def back_from_the_shell(node, mark):
+    node.caller.wait_for("I'm back. Thanks for waiting!", since=mark)
+    node.caller.send("\r")
+    node.caller.wait_for(MENU, since=mark)
+    assert_goes_on(node)
+
+
+def test_f5_at_a_console_runs_the_shell_there(door, tmux):
+    node, console, mark = shell_at_a_console(door, tmux)
     console.send("-l", "echo in-the-shell-$((6*7))")
     console.send("Enter")
     console.wait_for("in-the-shell-42")
     console.send("-l", "exit")
     console.send("Enter")
-    caller.wait_for("I'm back. Thanks for waiting!", since=mark)
-    caller.send("\r")
-    caller.wait_for(MENU, since=mark)
-    # The console has the node's screen again, and its keys still count.
-    console.wait_for(MENU)
-    assert_goes_on(node)
+    back_from_the_shell(node, mark)
+    console.wait_for(MENU)  # the console has the node's screen again
 
 
 def test_a_console_gone_during_its_shell_lets_the_node_go_on(door, tmux):
-    node = door()
-    caller = node.caller
-    to_main_menu(caller)
-    console = Console(tmux, node.door_dir, "1", as_user=SHELL_AT_CONSOLE)
-    console.wait_for(MENU)
-
-    mark = caller.mark()
-    console.send("F5")
-    caller.wait_for("Sysop has exited to DOS ...", since=mark)
-    console.wait_for("sysop-shell$")
+    node, console, mark = shell_at_a_console(door, tmux)
     console.close()
-    caller.wait_for("I'm back. Thanks for waiting!", since=mark)
-    caller.send("\r")
-    caller.wait_for(MENU, since=mark)
-    assert_goes_on(node)
+    back_from_the_shell(node, mark)
