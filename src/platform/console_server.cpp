@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/epoll.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,7 +23,8 @@ constexpr int kEndFlushMillis = 300;
 
 }  // namespace
 
-ConsoleServer::ConsoleServer(std::unique_ptr<SysopTerminal> local) : local_(std::move(local)) {}
+ConsoleServer::ConsoleServer(std::unique_ptr<SysopTerminal> local, int settle_millis)
+    : local_(std::move(local)), settle_millis_(settle_millis) {}
 
 ConsoleServer::~ConsoleServer() {
   // Every end of the door passes here (main's scope), the error trap's too:
@@ -39,11 +41,31 @@ ConsoleServer::~ConsoleServer() {
   }
   for (auto& c : consoles_) CloseSocket(c->fd);
   listener_.Close();
+  if (settle_timer_ >= 0) close(settle_timer_);
   if (poller_ >= 0) close(poller_);
 }
 
 void ConsoleServer::EnsurePoller() {
-  if (poller_ < 0) poller_ = epoll_create1(EPOLL_CLOEXEC);
+  if (poller_ >= 0) return;
+  poller_ = epoll_create1(EPOLL_CLOEXEC);
+  if (poller_ < 0 || settle_millis_ <= 0) return;
+  settle_timer_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  if (settle_timer_ >= 0) Watch(settle_timer_, false, false);
+}
+
+void ConsoleServer::ArmSettle() {
+  if (settle_armed_) return;
+  itimerspec when{};
+  when.it_value.tv_sec = settle_millis_ / 1000;
+  when.it_value.tv_nsec = static_cast<long>(settle_millis_ % 1000) * 1000000L;
+  settle_armed_ = timerfd_settime(settle_timer_, 0, &when, nullptr) == 0;
+}
+
+void ConsoleServer::SettleFired() {
+  std::uint64_t expirations = 0;
+  if (read(settle_timer_, &expirations, sizeof expirations) < 0 && errno == EAGAIN) return;
+  settle_armed_ = false;
+  if (model_ != nullptr) Publish(*model_);
 }
 
 void ConsoleServer::Watch(int fd, bool output, bool added) {
@@ -247,6 +269,10 @@ void ConsoleServer::Service() {
       AcceptConsoles();
       continue;
     }
+    if (fd == settle_timer_) {
+      SettleFired();
+      continue;
+    }
     for (auto& c : consoles_) {
       if (c->fd != fd) continue;
       ReadFrom(*c);
@@ -298,11 +324,29 @@ void ConsoleServer::Publish(const ScreenModel& screen) {
   DropGone();
 }
 
+// Whether Publish would send anything: a console attached and the screen,
+// the cursor or the bell changed since the consoles were last sent it.
+bool ConsoleServer::HasNews(const ScreenModel& screen) const {
+  const bool attached = std::any_of(consoles_.begin(), consoles_.end(),
+                                    [](const auto& c) { return c->attached && !c->gone; });
+  if (!attached) return false;
+  return !published_valid_ || screen.Generation() != published_generation_ ||
+         screen.CursorRow() != published_row_ || screen.CursorColumn() != published_column_ ||
+         screen.CursorVisible() != published_visible_ || screen.Bells() > bells_;
+}
+
 void ConsoleServer::Draw(const ScreenModel& screen) {
   local_->Draw(screen);
   if (poller_ < 0) return;
   SyncLocalHandle();
   Service();
+  model_ = &screen;
+  // A change waits for the timer, and only a change: an idle door with a
+  // console attached wakes no more than one without.
+  if (settle_timer_ >= 0 && HasNews(screen)) {
+    ArmSettle();
+    if (settle_armed_) return;
+  }
   Publish(screen);
 }
 
@@ -328,6 +372,7 @@ void ConsoleServer::SessionEnding(console::SessionEnd how) {
 
 bool ConsoleServer::RunShellAtConsole() {
   if (last_key_from_ == 0) return false;
+  if (model_ != nullptr) Publish(*model_);  // the screen as the shell leaves it
   Console* c = Find(last_key_from_);
   if (c == nullptr) return true;  // the console has gone: as if its shell had ended
   const int id = c->id;

@@ -25,7 +25,10 @@ namespace tessaly {
 
 class ConsoleServer final : public SysopTerminal {
  public:
-  explicit ConsoleServer(std::unique_ptr<SysopTerminal> local);
+  // `settle_millis`: how long a change waits before it goes to the consoles,
+  // so that the door sleeps, and the caller's side runs, before the consoles'
+  // work is done; changes within that time go as one. 0 sends at once.
+  explicit ConsoleServer(std::unique_ptr<SysopTerminal> local, int settle_millis = 0);
   ~ConsoleServer() override;
   ConsoleServer(const ConsoleServer&) = delete;
   ConsoleServer& operator=(const ConsoleServer&) = delete;
@@ -51,6 +54,9 @@ class ConsoleServer final : public SysopTerminal {
   void AddConsole(int fd);
   int Consoles() const { return static_cast<int>(consoles_.size()); }
 
+  // The door's own settle time: a hundredth of a second, which nobody
+  // watching sees, and at most that many changes a second to each console.
+  static constexpr int kSettleMillis = 10;
   // What a console may have waiting to go out before it misses changes.
   static constexpr std::size_t kMostBuffered = 64 * 1024;
   // Keys waiting from consoles; more are dropped, as a full keyboard buffer does.
@@ -80,6 +86,9 @@ class ConsoleServer final : public SysopTerminal {
   void Flush(Console& c);
   void SendWholeScreen(Console& c);
   void Publish(const ScreenModel& screen);
+  bool HasNews(const ScreenModel& screen) const;
+  void ArmSettle();
+  void SettleFired();
   void DropGone();
   void FlushAtEnd();
   Console* Find(int id);
@@ -88,6 +97,9 @@ class ConsoleServer final : public SysopTerminal {
   ConsoleListener listener_;
   bool listening_ = false;
   int poller_ = -1;
+  int settle_millis_ = 0;
+  int settle_timer_ = -1;  // a timerfd in the poller, armed while a change waits
+  bool settle_armed_ = false;
   int local_handle_ = -1;  // the local keyboard's handle as registered with the poller
   std::vector<std::unique_ptr<Console>> consoles_;
   int next_id_ = 1;

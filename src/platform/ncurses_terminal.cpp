@@ -356,7 +356,8 @@ void CursesTerminal::Resume() {
 }  // namespace
 
 std::unique_ptr<SysopTerminal> OpenSysopTerminal(bool standard_streams_are_the_line) {
-  return std::make_unique<ConsoleServer>(OpenLocalTerminal(standard_streams_are_the_line));
+  return std::make_unique<ConsoleServer>(OpenLocalTerminal(standard_streams_are_the_line),
+                                         ConsoleServer::kSettleMillis);
 }
 
 std::unique_ptr<SysopTerminal> OpenLocalTerminal(bool standard_streams_are_the_line) {
