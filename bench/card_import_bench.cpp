@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "heap_peak.hpp"
 #include "cards/card_import.hpp"
 #include "cards/card_record.hpp"
 #include "cards/exchange_files.hpp"
@@ -38,21 +39,6 @@ nexal::CardRecord Card(int n) {
   card.Attachment = nexal::kNoAttachment;
   card.EnteredOn = 2450000 + n % 10000;
   return card;
-}
-
-// Kilobytes of a line of /proc/self/status ("VmHWM", "VmRSS").
-long StatusKilobytes(const std::string& key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
-  }
-  return 0;
-}
-
-// Starts the peak of resident memory again from what is resident now.
-void ResetPeak() {
-  std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 void LayInbound(const std::filesystem::path& inbound, int cards, bool packets) {
@@ -85,12 +71,11 @@ void ImportBench(benchmark::State& state, bool packets) {
     LayInbound(scratch / "inbound", cards, packets);
     std::filesystem::current_path(scratch);
     std::ostringstream out, err;
-    const long before = StatusKilobytes("VmRSS");
-    ResetPeak();
+    bench::ResetHeapPeak();
     state.ResumeTiming();
     const int status = nexal::ImportCards(files, clock, {"inbound"}, out, err);
     state.PauseTiming();
-    own_peak = std::max(own_peak, StatusKilobytes("VmHWM") - before);
+    own_peak = std::max<long>(own_peak, static_cast<long>(bench::HeapPeakBytes() / 1024));
     std::filesystem::current_path(home);
     if (status != nexal::kImportDone) state.SkipWithError(err.str().c_str());
     state.ResumeTiming();

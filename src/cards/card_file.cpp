@@ -36,7 +36,6 @@ void CardFile::Open() {
   records_.reset();
   file_ = fs_.Open(path_, OpenMode::kCreate);
   records_.emplace(*file_, kCardRecordLength);
-  ++generation_;
 }
 
 File& CardFile::file() {

@@ -64,9 +64,6 @@ class CardFile {
   std::int64_t AppendLocked(const CardRecord& card);
   // Pushes what was written to the disk.
   void Flush() { file().Flush(); }
-  // Counts the times the file was opened: it changes when LockCurrent found
-  // another file under the name and opened that one.
-  std::int64_t Generation() const { return generation_; }
   // Closes the file; later use is an error. The destructor closes too.
   void Close();
   bool IsOpen() const { return file_ != nullptr; }
@@ -80,7 +77,6 @@ class CardFile {
   std::string path_;
   std::unique_ptr<tessaly::File> file_;
   std::optional<tessaly::RecordFile> records_;
-  std::int64_t generation_ = 0;
 };
 
 // Opens the card file, appends the card and closes it; returns its record number.

@@ -39,14 +39,15 @@ void CardIndex::Add(std::string_view bytes, std::int64_t n) {
   ++used_;
 }
 
-bool CardIndex::Contains(std::string_view bytes, const ReadCard& read) const {
-  if (slots_.empty()) return false;
+std::int64_t CardIndex::Find(std::string_view bytes, const ReadCard& read) const {
+  if (slots_.empty()) return 0;
   const std::uint32_t fingerprint = Fingerprint(bytes);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t at = fingerprint & mask; slots_[at].number != 0; at = (at + 1) & mask) {
-    if (slots_[at].fingerprint == fingerprint && read(slots_[at].number) == bytes) return true;
+    if (slots_[at].fingerprint == fingerprint && read(slots_[at].number) == bytes)
+      return slots_[at].number;
   }
-  return false;
+  return 0;
 }
 
 }  // namespace nexal

@@ -1,10 +1,8 @@
 #pragma once
-// Which cards card.dat already holds, to find a card that is there the same
-// in every field without reading the file again for each card. It keeps a
-// 32-bit fingerprint and the record number of every card (8 bytes a slot, at
-// most half the slots in use: 16 to 32 bytes a card), so memory follows the
-// size of card.dat and nothing else; a fingerprint that matches is confirmed
-// against the stored bytes.
+// A set of cards kept as a 32-bit fingerprint and a number for each (8 bytes
+// a slot, at most half the slots in use); the bytes stay with the owner, and a
+// fingerprint that matches is confirmed against them. The import keeps one
+// batch of incoming cards in it and reads card.dat past it.
 
 #include <cstdint>
 #include <functional>
@@ -16,13 +14,13 @@ namespace nexal {
 
 class CardIndex {
  public:
-  // Reads the stored bytes of card n, to confirm a matching fingerprint.
-  using ReadCard = std::function<std::string(std::int64_t)>;
+  // The bytes of card n, to confirm a matching fingerprint.
+  using ReadCard = std::function<std::string_view(std::int64_t)>;
 
   // Notes that card n holds these bytes.
   void Add(std::string_view bytes, std::int64_t n);
-  // True when some card noted holds exactly these bytes.
-  bool Contains(std::string_view bytes, const ReadCard& read) const;
+  // The number of a card noted that holds exactly these bytes; 0 for none.
+  std::int64_t Find(std::string_view bytes, const ReadCard& read) const;
   std::int64_t size() const { return used_; }
   void Clear();
 

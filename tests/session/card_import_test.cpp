@@ -47,10 +47,10 @@ class CardImportTest : public ::testing::Test {
   std::ostringstream out;
   std::ostringstream err;
 
-  int Import(const std::vector<std::string>& paths) {
+  int Import(const std::vector<std::string>& paths, std::int64_t batch_cards = kImportBatchCards) {
     out.str("");
     err.str("");
-    return ImportCards(files, door.clock, paths, out, err);
+    return ImportCards(files, door.clock, paths, out, err, batch_cards);
   }
   std::string CardDat() const { return files.FileBytes("card.dat").value_or(""); }
 };
@@ -169,13 +169,39 @@ TEST_F(CardImportTest, CardsSavedMeanwhileAndADeletionAreSeenBetweenFiles) {
     if (locks < 3) files.BeforeNextLock(next);
   };
   files.BeforeNextLock(next);
-  EXPECT_EQ(Import({"in"}), kImportDone);
+  // Batches of one card: the lock is let go between files (and between the
+  // third file's two cards).
+  EXPECT_EQ(Import({"in"}, 1), kImportDone);
   EXPECT_EQ(out.str(),
             "in/1.CMP: imported 1, duplicates 0\n"
             "in/2.CMP: imported 0, duplicates 1\n"
             "in/3.CMP: imported 1, duplicates 1\n"
             "total: files 3, imported 2, duplicates 2, bad 0\n");
   EXPECT_EQ(CardDat(), CardBytes({kAnn, kCay, kBob}));
+}
+
+TEST_F(CardImportTest, FilesGoInBatchesAndALargeFileInPartsWithoutADuplicate) {
+  const CardRecord dee = MakeCard("Dee Dunn"), eve = MakeCard("Eve Eton");
+  const CardRecord fay = MakeCard("Fay Ford"), gus = MakeCard("Gus Gale");
+  files.SetFile("card.dat", CardBytes({eve}));
+  files.SetFile("in/1.CMP", PacketOf({kAnn, kBob}));
+  files.SetFile("in/2.CMP", PacketOf({kBob, kCay}));        // does not fit the first batch
+  files.SetFile("in/3.CMP", PacketOf({dee, eve, fay, gus}));  // larger than a batch: in parts
+  files.SetFile("in/4.CMP", PacketOf({kAnn, kAnn}));        // twice in itself, and known
+  files.SetFile("in/5.CMP", tessaly::JoinTextLines({LinesOf(kAnn).front()}));  // bad
+  files.SetFile("in/6.CMP", PacketOf({gus, dee}));
+  EXPECT_EQ(Import({"in"}, 3), kImportSomeBad);
+  EXPECT_EQ(out.str(),
+            "in/1.CMP: imported 2, duplicates 0\n"
+            "in/2.CMP: imported 1, duplicates 1\n"
+            "in/3.CMP: imported 3, duplicates 1\n"
+            "in/4.CMP: imported 0, duplicates 2\n"
+            "in/5.CMP: bad, card 1: 1 of its 14 lines, moved to in/bad/5.CMP\n"
+            "in/6.CMP: imported 0, duplicates 2\n"
+            "total: files 6, imported 6, duplicates 6, bad 1\n");
+  EXPECT_EQ(CardDat(), CardBytes({eve, kAnn, kBob, kCay, dee, fay, gus}));
+  for (const char* name : {"1.CMP", "2.CMP", "3.CMP", "4.CMP", "6.CMP"})
+    EXPECT_TRUE(files.Exists(std::string("in/imported/") + name)) << name;
 }
 
 TEST_F(CardImportTest, AnAttachedFileStaysBehindSoTheCardHasNone) {
