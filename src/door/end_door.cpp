@@ -61,6 +61,8 @@ void ShowFatalBanner(Session& s, std::string_view line) {
 
 void EndDoor(Session& s, std::string_view mode) {
   int exit_code = kExitNormal;
+  // An end nothing else gave a reason for: the caller left.
+  s.platform.terminal.SessionEnding(console::SessionEnd::kCallerLeft);
   Trapped(s, Module::kEndDoor, [&] {
     s.trap.Pass(Module::kEndDoor, 1095);
     if (s.start.Command.Has("LOCAL")) {

@@ -343,7 +343,8 @@ void ConsoleServer::Draw(const ScreenModel& screen) {
   model_ = &screen;
   // A change waits for the timer, and only a change: an idle door with a
   // console attached wakes no more than one without.
-  if (settle_timer_ >= 0 && HasNews(screen)) {
+  // Once the session is ending, at once: the door may be gone before the timer.
+  if (settle_timer_ >= 0 && !end_ && HasNews(screen)) {
     ArmSettle();
     if (settle_armed_) return;
   }
@@ -367,7 +368,9 @@ std::string ConsoleServer::ReadKey() {
 }
 
 void ConsoleServer::SessionEnding(console::SessionEnd how) {
-  if (!end_) end_ = how;
+  if (end_) return;
+  end_ = how;
+  if (settle_armed_ && model_ != nullptr) Publish(*model_);
 }
 
 bool ConsoleServer::RunShellAtConsole() {

@@ -26,12 +26,16 @@ using console::Type;
 // A door's terminal with one console on the far end of a socket pair.
 class ConsoleServerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Open(0); }
+  // A fresh server (changes held `settle_millis` before they go) and console.
+  void Open(int settle_millis) {
+    server_.reset();
+    CloseSocket(console_);
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair), 0);
     auto fake = std::make_unique<FakeTerminal>(clock_);
     local_ = fake.get();
-    server_ = std::make_unique<ConsoleServer>(std::move(fake));
+    server_ = std::make_unique<ConsoleServer>(std::move(fake), settle_millis);
     server_->AddConsole(pair[0]);
     console_ = pair[1];
   }
@@ -190,6 +194,27 @@ TEST_F(ConsoleServerTest, TheConsoleHearsHowTheSessionEnded) {
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0], (Frame{Type::kEnded, "\2"}));
   EXPECT_TRUE(closed);
+}
+
+TEST_F(ConsoleServerTest, AChangeWaitsToSettleUntilTheSessionEnds) {
+  Open(60 * 1000);  // a timer that does not run out in this test
+  Send(EncodeFrame(Type::kAttach));
+  server_->ReadKey();
+  Received();
+  screen_.ConsoleWrite("Please wait");
+  server_->Draw(screen_);
+  EXPECT_TRUE(Received().empty());  // held for the timer: the door sleeps first
+  server_->SessionEnding(console::SessionEnd::kCallerLeft);
+  auto frames = Received();  // the ending sends what was held
+  ASSERT_EQ(frames.size(), 1u);
+  Apply(frames);
+  EXPECT_EQ(copy_.Copy(), screen_.Copy());
+  screen_.ConsoleWrite("!");
+  server_->Draw(screen_);  // and from then on at once
+  frames = Received();
+  ASSERT_EQ(frames.size(), 1u);
+  Apply(frames);
+  EXPECT_EQ(copy_.Copy(), screen_.Copy());
 }
 
 TEST_F(ConsoleServerTest, AListRequestIsAnsweredAndClosed) {
