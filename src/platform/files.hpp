@@ -78,6 +78,9 @@ class FileSystem {
   virtual bool MoveToFreeName(const std::string& from, const std::string& to) = 0;
 };
 
+// True when `path`, as it is spelt (no case search), is a folder, links followed.
+bool IsFolderAt(const std::string& path);
+
 class PosixFileSystem final : public FileSystem {
  public:
   std::optional<std::string> Find(const std::string& path) override;

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/dos_names.hpp"
+#include "platform/files.hpp"
 #include "platform/platform_error.hpp"
 
 namespace tessaly {
@@ -22,21 +23,16 @@ std::string ProgramPath() {
   return path;
 }
 
-bool IsFolder(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 void MakeFolders(const std::string& given) {
   std::string path = given;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
-  if (path.empty() || IsFolder(path)) return;
+  if (path.empty() || IsFolderAt(path)) return;
   const PathParts parts = SplitPath(path);
   if (!parts.folder.empty() && parts.folder != path) MakeFolders(parts.folder);
   if (::mkdir(path.c_str(), 0755) == 0) return;
   if (errno != EEXIST) ThrowErrno("make folder", path);
   // Another process may have made it in between: that is as good. A file is not.
-  if (!IsFolder(path)) throw PlatformError(ENOTDIR, "make folder", path);
+  if (!IsFolderAt(path)) throw PlatformError(ENOTDIR, "make folder", path);
 }
 
 std::string AbsolutePath(const std::string& path) {

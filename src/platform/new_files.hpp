@@ -18,8 +18,6 @@ void MakeFolders(const std::string& path);
 // The path from the root, links resolved, of something that exists.
 std::string AbsolutePath(const std::string& path);
 
-bool IsFolder(const std::string& path);
-
 enum class NewFile { kMade, kAlreadyThere };
 
 // Makes `name` in `folder` holding `bytes`, with `mode` less the umask

@@ -15,12 +15,13 @@
 #include "platform/platform_error.hpp"
 
 namespace tessaly {
-namespace {
 
 bool IsFolderAt(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
+
+namespace {
 
 bool Present(const std::string& path) {
   struct stat st;
@@ -305,10 +306,6 @@ ReplaceTarget PosixFileSystem::WhereToReplace(const std::string& path) {
       ::faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0;
   return target;
 }
-
-}  // namespace tessaly
-
-namespace tessaly {
 
 bool PosixFileSystem::IsFolder(const std::string& path) {
   const std::optional<std::string> found = Find(path);

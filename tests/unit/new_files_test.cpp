@@ -11,6 +11,8 @@
 #include <iterator>
 #include <string>
 
+#include "platform/files.hpp"
+
 namespace tessaly {
 namespace {
 
@@ -62,7 +64,7 @@ TEST_F(NewFilesTest, ANameAlreadyTakenIsLeftAloneAndNeverFollowed) {
 
 TEST_F(NewFilesTest, FoldersWithTheirParentsAndTheAbsolutePath) {
   MakeFolders((root / "a/b/c/").string());
-  EXPECT_TRUE(IsFolder((root / "a/b/c").string()));
+  EXPECT_TRUE(IsFolderAt((root / "a/b/c").string()));
   MakeFolders((root / "a/b/c").string());  // already there: nothing to do
   EXPECT_EQ(AbsolutePath((root / "a/b/../b/c").string()), (root / "a/b/c").string());
   std::ofstream(root / "file") << "x";
