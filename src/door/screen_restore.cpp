@@ -13,8 +13,8 @@ struct Colours {
   bool operator==(const Colours&) const = default;
 };
 
-Colours ColoursOf(std::uint16_t cell) {
-  const int attr = cell >> 8;
+Colours ColoursOf(Cell cell) {
+  const int attr = cell.attr;
   return Colours{attr & 15, (attr >> 4) & 7, (attr >> 7) & 1};
 }
 
@@ -27,12 +27,12 @@ void ShowRun(Session& s, const std::string& run, const Colours& c, int new_line)
 // Replays rows 1-23 in runs of equal colours; the status rows are the sysop's own.
 void RestoreScreen(Session& s, const ScreenCopy& buffer) {
   ClearScreen(s, 0);
-  Colours current = ColoursOf(buffer[0]);
+  Colours current = ColoursOf(UnpackCell(buffer[0]));
   for (int row = 0; row < 23; ++row) {
     std::string run;
     for (int column = 0; column < kScreenColumns; ++column) {
-      const std::uint16_t cell = buffer[row * kScreenColumns + column];
-      const char ch = static_cast<char>(cell & 0xFF);
+      const Cell cell = UnpackCell(buffer[row * kScreenColumns + column]);
+      const char ch = static_cast<char>(cell.ch);
       const Colours colours = ColoursOf(cell);
       if (colours == current) {
         run += ch;

@@ -220,9 +220,6 @@ std::optional<ScreenChange> DiffScreens(const ScreenCopy* before, const ScreenCo
                                         int cursor_row, int cursor_column, bool cursor_visible,
                                         bool cursor_moved) {
   ScreenChange change{cursor_row, cursor_column, cursor_visible, {}};
-  const auto cell_at = [&](int i) {
-    return Cell{static_cast<std::uint8_t>(after[i] & 0xFF), static_cast<std::uint8_t>(after[i] >> 8)};
-  };
   int i = 0;
   while (i < kScreenCells) {
     if (before != nullptr && (*before)[i] == after[i]) {
@@ -240,7 +237,7 @@ std::optional<ScreenChange> DiffScreens(const ScreenCopy* before, const ScreenCo
         break;
       }
     }
-    for (int j = i; j < end; ++j) run.cells.push_back(cell_at(j));
+    for (int j = i; j < end; ++j) run.cells.push_back(UnpackCell(after[j]));
     change.runs.push_back(std::move(run));
     i = end;
   }

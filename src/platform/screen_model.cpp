@@ -74,15 +74,14 @@ void ScreenModel::ScrollWindowUp() {
 ScreenCopy ScreenModel::Copy() const {
   ScreenCopy copy{};
   for (std::size_t i = 0; i < cells_.size(); ++i) {
-    copy[i] = static_cast<std::uint16_t>(cells_[i].ch | (cells_[i].attr << 8));
+    copy[i] = PackCell(cells_[i]);
   }
   return copy;
 }
 
 void ScreenModel::Fill(const ScreenCopy& copy) {
   for (std::size_t i = 0; i < cells_.size(); ++i) {
-    cells_[i] =
-        Cell{static_cast<std::uint8_t>(copy[i] & 0xFF), static_cast<std::uint8_t>(copy[i] >> 8)};
+    cells_[i] = UnpackCell(copy[i]);
   }
   Touch();
 }

@@ -34,6 +34,13 @@ constexpr std::uint8_t MakeAttribute(int fore, int back, bool blink = false) {
 // and the attribute in its high byte.
 using ScreenCopy = std::array<std::uint16_t, kScreenCells>;
 
+constexpr std::uint16_t PackCell(Cell cell) {
+  return static_cast<std::uint16_t>(cell.ch | (cell.attr << 8));
+}
+constexpr Cell UnpackCell(std::uint16_t saved) {
+  return Cell{static_cast<std::uint8_t>(saved & 0xFF), static_cast<std::uint8_t>(saved >> 8)};
+}
+
 class ScreenModel {
  public:
   ScreenModel();
