@@ -170,7 +170,7 @@ void ConsoleServer::SendWholeScreen(Console& c) {
     column = model_->CursorColumn();
     visible = model_->CursorVisible();
   } else {
-    cells.fill(static_cast<std::uint16_t>(Cell{}.ch | (Cell{}.attr << 8)));
+    cells.fill(PackCell(Cell{}));
   }
   const auto whole = console::DiffScreens(nullptr, cells, row, column, visible, true);
   Queue(c, EncodeFrame(Type::kScreen, console::EncodeScreenChange(*whole)));
@@ -189,15 +189,8 @@ void ConsoleServer::Take(Console& c, const console::Frame& frame) {
     case Type::kAttach:
       if (c.attached) break;
       c.attached = true;
-      if (!published_valid_ && model_ != nullptr) {
-        // The first console: the screen it is given is what the next change is measured from.
-        published_ = model_->Copy();
-        published_valid_ = true;
-        published_generation_ = model_->Generation();
-        published_row_ = model_->CursorRow();
-        published_column_ = model_->CursorColumn();
-        published_visible_ = model_->CursorVisible();
-      }
+      // The first console: the screen it is given is what the next change is measured from.
+      if (!published_valid_ && model_ != nullptr) MarkPublished(*model_, model_->Copy());
       Queue(c, EncodeFrame(Type::kSummary,
                            console::EncodeSummary(summary_ ? summary_() : console::Summary{})));
       SendWholeScreen(c);
@@ -283,31 +276,31 @@ void ConsoleServer::Service() {
   if (any) DropGone();
 }
 
+// The screen as the consoles now have it: what the next change is measured from.
+void ConsoleServer::MarkPublished(const ScreenModel& screen, const ScreenCopy& cells) {
+  published_ = cells;
+  published_valid_ = true;
+  published_generation_ = screen.Generation();
+  published_row_ = screen.CursorRow();
+  published_column_ = screen.CursorColumn();
+  published_visible_ = screen.CursorVisible();
+}
+
 void ConsoleServer::Publish(const ScreenModel& screen) {
   model_ = &screen;
-  const bool attached = std::any_of(consoles_.begin(), consoles_.end(),
-                                    [](const auto& c) { return c->attached; });
-  if (!attached) {
+  if (!AnyAttached()) {
     published_valid_ = false;
     bells_ = screen.Bells();
     return;
   }
-  const int row = screen.CursorRow(), column = screen.CursorColumn();
-  const bool visible = screen.CursorVisible();
-  const bool cursor_moved =
-      row != published_row_ || column != published_column_ || visible != published_visible_;
   std::string frames;
-  if (!published_valid_ || screen.Generation() != published_generation_ || cursor_moved) {
+  if (ScreenChanged(screen)) {
     const ScreenCopy now = screen.Copy();
-    const auto change = console::DiffScreens(published_valid_ ? &published_ : nullptr, now, row,
-                                             column, visible, cursor_moved);
+    const auto change =
+        console::DiffScreens(published_valid_ ? &published_ : nullptr, now, screen.CursorRow(),
+                             screen.CursorColumn(), screen.CursorVisible(), CursorMoved(screen));
     if (change) frames = EncodeFrame(Type::kScreen, console::EncodeScreenChange(*change));
-    published_ = now;
-    published_valid_ = true;
-    published_generation_ = screen.Generation();
-    published_row_ = row;
-    published_column_ = column;
-    published_visible_ = visible;
+    MarkPublished(screen, now);
   }
   if (screen.Bells() > bells_) frames += EncodeFrame(Type::kBell);
   bells_ = screen.Bells();
@@ -324,15 +317,25 @@ void ConsoleServer::Publish(const ScreenModel& screen) {
   DropGone();
 }
 
+bool ConsoleServer::AnyAttached() const {
+  return std::any_of(consoles_.begin(), consoles_.end(),
+                     [](const auto& c) { return c->attached && !c->gone; });
+}
+
+bool ConsoleServer::CursorMoved(const ScreenModel& screen) const {
+  return screen.CursorRow() != published_row_ || screen.CursorColumn() != published_column_ ||
+         screen.CursorVisible() != published_visible_;
+}
+
+// The cells or the cursor differ from what the consoles were last sent.
+bool ConsoleServer::ScreenChanged(const ScreenModel& screen) const {
+  return !published_valid_ || screen.Generation() != published_generation_ || CursorMoved(screen);
+}
+
 // Whether Publish would send anything: a console attached and the screen,
 // the cursor or the bell changed since the consoles were last sent it.
 bool ConsoleServer::HasNews(const ScreenModel& screen) const {
-  const bool attached = std::any_of(consoles_.begin(), consoles_.end(),
-                                    [](const auto& c) { return c->attached && !c->gone; });
-  if (!attached) return false;
-  return !published_valid_ || screen.Generation() != published_generation_ ||
-         screen.CursorRow() != published_row_ || screen.CursorColumn() != published_column_ ||
-         screen.CursorVisible() != published_visible_ || screen.Bells() > bells_;
+  return AnyAttached() && (ScreenChanged(screen) || screen.Bells() > bells_);
 }
 
 void ConsoleServer::Draw(const ScreenModel& screen) {

@@ -86,6 +86,10 @@ class ConsoleServer final : public SysopTerminal {
   void Flush(Console& c);
   void SendWholeScreen(Console& c);
   void Publish(const ScreenModel& screen);
+  void MarkPublished(const ScreenModel& screen, const ScreenCopy& cells);
+  bool AnyAttached() const;
+  bool CursorMoved(const ScreenModel& screen) const;
+  bool ScreenChanged(const ScreenModel& screen) const;
   bool HasNews(const ScreenModel& screen) const;
   void ArmSettle();
   void SettleFired();

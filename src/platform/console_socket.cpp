@@ -156,8 +156,7 @@ bool PeerMayWatch(int fd, uid_t door_uid) {
   return peer.uid == door_uid || peer.uid == 0;
 }
 
-int ConnectToNode(int node, std::string& problem, bool* stale) {
-  if (stale != nullptr) *stale = false;
+int ConnectToNode(int node, std::string& problem) {
   const int folder = OpenFolder(false, problem);
   if (folder < 0) {
     if (errno == ENOENT) problem = "not running";  // no node has run in this folder
@@ -167,7 +166,6 @@ int ConnectToNode(int node, std::string& problem, bool* stale) {
   const int fd = ConnectIn(folder, NodeName(node), error, true);
   close(folder);
   if (fd < 0) {
-    if (stale != nullptr) *stale = error == ECONNREFUSED;
     problem = error == ENOENT || error == ECONNREFUSED ? "not running" : ErrnoText(error);
   }
   return fd;

@@ -46,9 +46,9 @@ class ConsoleListener {
 bool PeerMayWatch(int fd, uid_t door_uid);
 
 // Connects a console to node `node` of the door's folder (the current one).
-// -1, with `problem` saying why, when it cannot; `stale` tells a socket left by
-// a node that no longer runs.
-int ConnectToNode(int node, std::string& problem, bool* stale = nullptr);
+// -1, with `problem` saying why, when it cannot ("not running" also for a
+// socket left by a node that no longer runs).
+int ConnectToNode(int node, std::string& problem);
 // The numbers of the node sockets in the folder, in order (running or stale).
 std::vector<int> NodeSockets();
 
