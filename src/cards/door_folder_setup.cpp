@@ -60,14 +60,18 @@ Made MakeFile(tessaly::FileSystem& files, const std::string& folder, const std::
 void TellNextSteps(std::ostream& out, const std::string& folder, const std::string& program) {
   const std::string config = JoinPath(folder, kExampleConfigName);
   out << "Next:\n"
-      << "  1. Edit " << config << ":\n"
+      << "  1. The door runs as the board's user and writes in this folder: run\n"
+      << "     SETUP as that user, or give it the folder (here to the user bbs):\n"
+      << "       chown -R bbs: " << ShellWord(folder) << "\n"
+      << "  2. Edit " << config << ":\n"
       << "     line 1 is the drop file your board writes for node 1, lines 2-4 the\n"
-      << "     BBS's name and the sysop's first and last name.\n"
-      << "  2. In the board's door menu, run in the folder " << folder << ":\n"
+      << "     BBS's name and the sysop's first and last name. Until then it names\n"
+      << "     " << kSampleDropFileName << " here, a test caller's: 60 minutes, ANSI, node 1.\n"
+      << "  3. In the board's door menu, run in the folder " << folder << ":\n"
       << "       " << ShellWord(program) << " " << ShellWord(config) << "\n"
       << "     adding /FD if the board hands the caller's line over on standard\n"
       << "     input and output (man nexal shows every way).\n"
-      << "  3. Try it now as the sysop:\n"
+      << "  4. Try it now as the sysop:\n"
       << "       cd " << ShellWord(folder) << " && " << ShellWord(program) << " LOCAL\n";
 }
 
@@ -94,6 +98,37 @@ std::string ExampleConfiguration(const std::string& drop_file_path) {
          "# the node number: put them in place of the blank line and the first note.\n"
          "#\n"
          "# One file per node: copy this one to node2.cfg and change line 1.\n";
+}
+
+std::string SharedConfiguration(const std::string& drop_file_path) {
+  return drop_file_path + "\n" +
+         "The Example BBS\n"
+         "Pat\n"
+         "Sysop\n"
+         "\n"
+         "# When the board names its drop file on the door's command line in place\n"
+         "# of a configuration file (nexal /bbs/node1/DOOR32.SYS), the door takes\n"
+         "# the BBS's name and the sysop's name from lines 2-4 of this file, for\n"
+         "# every node. Line 1 is read only when this file is named itself.\n"
+         "# Line 2: the BBS's name, said to the caller when he leaves.\n"
+         "# Line 3: the sysop's first name.\n"
+         "# Line 4: the sysop's last name.\n";
+}
+
+std::string SampleDoorSys(const std::string& folder) {
+  const std::string path = folder + "/";
+  const std::string lines[] = {
+      "COM1:", "38400", "8", "1", "38400", "Y", "N", "Y", "Y",    // port, speed, node, flags
+      "Test Caller", "Anytown", "000 000-0000", "000 000-0000", "PASSWORD",
+      "100", "1", "01/01/26", "3600", "60", "GR", "24",          // level ... minutes left, ANSI
+      "N", "1", "1", "01/01/99", "1", "Z", "0", "0", "0", "9999", "01/01/70",
+      path, path, "Pat Sysop", "Test Caller", "00:00", "Y", "N", "Y", "7", "0",
+      "01/01/26",
+      "",  // log-on time: none, so the door takes the clock's
+      "00:00", "9999", "0", "0", "0", "A test caller from nexal SETUP", "0", "0"};
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
 }
 
 std::optional<std::string> SampleFolder(tessaly::FileSystem& files,
@@ -134,8 +169,12 @@ int SetUpDoorFolder(const std::string& folder, std::ostream& out, std::ostream& 
                               kScriptMode));
     }
     done.push_back(MakeFile(files, where, kCardFileName, "", kDataMode));
-    done.push_back(MakeFile(files, where, kExampleConfigName,
-                            ExampleConfiguration(JoinPath(where, "DOOR.SYS")), kDataMode));
+    const std::string drop_file = JoinPath(where, kSampleDropFileName);
+    done.push_back(MakeFile(files, where, kExampleConfigName, ExampleConfiguration(drop_file),
+                            kDataMode));
+    done.push_back(MakeFile(files, where, kSharedConfigName, SharedConfiguration(drop_file),
+                            kDataMode));
+    done.push_back(MakeFile(files, where, kSampleDropFileName, SampleDoorSys(where), kDataMode));
 
     out << "Door folder " << where << ":\n";
     for (const Made& file : done) {

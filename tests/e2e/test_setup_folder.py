@@ -10,7 +10,7 @@ from conftest import BINARY, SOURCE, snapshot
 
 SCREENS = ["1.ans", "1.asc", "2.ans", "2.asc"]
 SCRIPTS = ["xdown.bat", "ydown.bat", "zdown.bat", "xup.bat", "yup.bat", "zup.bat"]
-MADE = SCREENS + SCRIPTS + ["card.dat", "node1.cfg"]
+MADE = SCREENS + SCRIPTS + ["card.dat", "node1.cfg", "nexal.cfg", "DOOR.SYS"]
 
 
 def set_up(binary, folder, cwd):
@@ -42,16 +42,50 @@ Sysop
 """.encode()
 
 
+def shared_configuration(folder):
+    return f"""{folder}/DOOR.SYS
+The Example BBS
+Pat
+Sysop
+
+# When the board names its drop file on the door's command line in place
+# of a configuration file (nexal /bbs/node1/DOOR32.SYS), the door takes
+# the BBS's name and the sysop's name from lines 2-4 of this file, for
+# every node. Line 1 is read only when this file is named itself.
+# Line 2: the BBS's name, said to the caller when he leaves.
+# Line 3: the sysop's first name.
+# Line 4: the sysop's last name.
+""".encode()
+
+
+def sample_door_sys(folder):
+    """A test caller's DOOR.SYS: 52 lines, CR LF; COM1: at 38400, node 1,
+    3600 seconds and 60 minutes left, colour (GR), no log-on time."""
+    lines = ["COM1:", "38400", "8", "1", "38400", "Y", "N", "Y", "Y",
+             "Test Caller", "Anytown", "000 000-0000", "000 000-0000", "PASSWORD",
+             "100", "1", "01/01/26", "3600", "60", "GR", "24",
+             "N", "1", "1", "01/01/99", "1", "Z", "0", "0", "0", "9999", "01/01/70",
+             f"{folder}/", f"{folder}/", "Pat Sysop", "Test Caller", "00:00", "Y", "N", "Y",
+             "7", "0", "01/01/26", "", "00:00", "9999", "0", "0", "0",
+             "A test caller from nexal SETUP", "0", "0"]
+    assert len(lines) == 52
+    return "".join(line + "\r\n" for line in lines).encode()
+
+
 def next_steps(binary, folder):
     return f"""Next:
-  1. Edit {folder}/node1.cfg:
+  1. The door runs as the board's user and writes in this folder: run
+     SETUP as that user, or give it the folder (here to the user bbs):
+       chown -R bbs: {folder}
+  2. Edit {folder}/node1.cfg:
      line 1 is the drop file your board writes for node 1, lines 2-4 the
-     BBS's name and the sysop's first and last name.
-  2. In the board's door menu, run in the folder {folder}:
+     BBS's name and the sysop's first and last name. Until then it names
+     DOOR.SYS here, a test caller's: 60 minutes, ANSI, node 1.
+  3. In the board's door menu, run in the folder {folder}:
        {binary} {folder}/node1.cfg
      adding /FD if the board hands the caller's line over on standard
      input and output (man nexal shows every way).
-  3. Try it now as the sysop:
+  4. Try it now as the sysop:
        cd {folder} && {binary} LOCAL
 """
 
@@ -63,6 +97,8 @@ def assert_laid_out(folder, samples):
         assert (folder / name).read_bytes() == (samples / name).read_bytes(), name
     assert (folder / "card.dat").read_bytes() == b""
     assert (folder / "node1.cfg").read_bytes() == example_configuration(folder)
+    assert (folder / "nexal.cfg").read_bytes() == shared_configuration(folder)
+    assert (folder / "DOOR.SYS").read_bytes() == sample_door_sys(folder)
     for name in MADE:
         mode = stat.S_IMODE((folder / name).stat().st_mode)
         assert mode == (0o755 if name in SCRIPTS else 0o644), name
@@ -94,6 +130,7 @@ def test_a_new_folder_then_again_over_the_sysops_changes(tmp_path):
     (door / "ydown.bat").unlink()
     (door / "ydown.bat").symlink_to(tmp_path / "nothing-here")
     (door / "2.asc").unlink()
+    (door / "DOOR.SYS").rename(door / "door.sys")
     before = snapshot(tmp_path)
 
     done = set_up(BINARY, door, tmp_path)
@@ -102,6 +139,7 @@ def test_a_new_folder_then_again_over_the_sysops_changes(tmp_path):
     kept = {name: f"  kept {name}: already there, left as it was\n" for name in MADE}
     kept["2.asc"] = "  made 2.asc\n"
     kept["zup.bat"] = "  kept zup.bat: already there as ZUP.BAT, left as it was\n"
+    kept["DOOR.SYS"] = "  kept DOOR.SYS: already there as door.sys, left as it was\n"
     assert done.stdout == (f"Door folder {door}:\n" + "".join(kept[name] for name in MADE)
                            + next_steps(BINARY, door))
     after = snapshot(tmp_path)

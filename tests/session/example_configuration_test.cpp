@@ -26,6 +26,31 @@ TEST(ExampleConfiguration, StartsASessionWithItsDropFile) {
   EXPECT_FALSE(door.files.FileBytes("TESSALY.ERR"));
 }
 
+// The test caller SETUP leaves beside node1.cfg: a remote caller on COM1 at
+// node 1 with 60 minutes and colour, named in nexal.cfg's lines too.
+TEST(ExampleConfiguration, SampleDoorSysIsATestCallerOnNodeOne) {
+  for (const auto& config : {nexal::ExampleConfiguration("/srv/door/DOOR.SYS"),
+                             nexal::SharedConfiguration("/srv/door/DOOR.SYS")}) {
+    TestDoor door;
+    door.files.SetFile("/srv/door/node1.cfg", config);
+    door.files.SetFile("/srv/door/DOOR.SYS", nexal::SampleDoorSys("/srv/door"));
+    door.session.start.Command = CommandLine({"/srv/door/node1.cfg"});
+    EXPECT_EQ(door.RunUntilEnd([&] { StartDoor(door.session); }), std::nullopt);
+    const CallerInfo& c = door.session.caller;
+    EXPECT_EQ(c.DropFileType, kDoorSys);
+    EXPECT_EQ(c.ComPort, 1);
+    EXPECT_EQ(c.BaudRate, "38400");
+    EXPECT_EQ(c.NodeNumber, 1);
+    EXPECT_EQ(c.UserName, "Test Caller");
+    EXPECT_EQ(c.TimeLeft, 60);
+    EXPECT_EQ(c.ColorMode, -1);
+    EXPECT_EQ(c.LogonTime, "10:05");  // none in the file: the clock's
+    EXPECT_EQ(c.SysopName, "Pat Sysop");
+    EXPECT_EQ(door.session.display.LocalMode, 0);
+    EXPECT_FALSE(door.files.FileBytes("TESSALY.ERR"));
+  }
+}
+
 // GTUSER.BBS reads lines 5 and 6 as well: the blank line and the first note
 // there give port 1 and node 1, as if they were absent.
 TEST(ExampleConfiguration, NotesReadAsGtUsersPortAndNodeGiveOne) {
