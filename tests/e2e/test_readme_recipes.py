@@ -239,3 +239,43 @@ def test_binkd_example_carries_a_card_from_board_a_to_board_b(sysop, tmux, tmp_p
         server.wait()
     assert not packet.exists() and not (doors["a"] / "outgoing" / packet.name).exists()
     assert read_cards(doors["b"] / "card.dat")[-1] == read_cards(doors["a"] / "card.dat")[-1]
+
+
+def test_socat_pty_started_in_the_order_given_and_closed_by_the_caller(sysop, tmux, spawned,
+                                                                         tmp_path):
+    needs("socat", "telnet")
+    sysop.run(block_with("nexal SETUP ~/cards")[0])
+    door = sysop.home / "cards"
+    run = tmp_path / "run"
+    run.mkdir()
+
+    def here(line):
+        return (line.replace("/var/run/bbs", str(run)).replace("bbs.example.org", "127.0.0.1")
+                .replace("/bbs/doors/cards", str(door)))
+
+    bridge, call, start = block_with("PTY,link=/var/run/bbs/node1")
+    sysop.background(here(bridge))
+    assert not (run / "node1").exists()  # no pty before a caller
+    pane = tmux(sysop.in_pane(here(call)), sysop.home)
+    deadline = time.monotonic() + 10
+    while not (run / "node1").exists():
+        assert time.monotonic() < deadline, "socat made no pty for the caller"
+        time.sleep(0.05)
+    variable, command = sysop.text(here(start)).split(" ", 1)
+    name, value = variable.split("=")
+    door_process = spawned(["sh", "-c", command], cwd=door, env={**sysop.env, name: value},
+                           stdin=subprocess.DEVNULL)
+    pane.wait_for("Press (ENTER) to Continue")
+    pane.send("Enter")
+    pane.wait_for(MENU)
+    pane.send("5")
+    assert door_process.wait(timeout=15) == 0
+    assert not (door / "TESSALY.ERR").exists()
+    # The door hangs nothing up: the connection stays until the caller closes it.
+    time.sleep(1)
+    assert "Connection closed" not in pane.text()
+    pane.send("C-]")
+    pane.wait_for("telnet>")
+    pane.send("quit", "Enter")
+    pane.wait_for("Connection closed.")
+    not_listening_within(sysop.port, 10)
