@@ -68,12 +68,10 @@ constexpr std::array kLayout2 = {
     kTwoLineFeeds,
     Centred(17, P::kSlogan),
 };
-// The company twice: over the title on row 10, and alone on row 16.
 constexpr std::array kLayout3 = {
     Centred(7, P::kSlogan),
     Centred(9, P::kName),
     Centred(10, P::kTitle),
-    Centred(10, P::kCompany),
     Centred(11, P::kStreet),
     Centred(12, P::kCityStateZip),
     Centred(13, P::kPhone),

@@ -93,11 +93,10 @@ TEST_F(LayoutsTest, EachLayoutPlacesItsTextsOnTheCard) {
        {14, 33, kStreet},
        {15, 30, kCity},
        {17, 30, kSlogan}},
-      // 3: everything centred; the company over the title on row 10, and again on row 16.
+      // 3: everything centred; the title on row 10, the company once, on row 16.
       {{7, 30, kSlogan},
        {9, 34, kName},
        {10, 33, kTitle},
-       {10, 34, kCompany},
        {11, 33, kStreet},
        {12, 30, kCity},
        {13, 29, kPhone},
