@@ -49,7 +49,9 @@ MarkedText InterpretMarkup(const std::string& text, int fore, int back, bool bli
                            bool literal_next, bool color_mode);
 
 // Moves `count` lines down on both screens. Past the door's last row the
-// caller's screen is scrolled exactly one line, whatever rows it has.
+// caller's screen is scrolled exactly one line, whatever rows it has and
+// wherever on it his cursor stands; a caller without ANSI gets one line end
+// for each line.
 void LineFeed(Session& s, int count);
 
 // True for a row count of a caller's screen the door can use: 24 (its own
