@@ -251,6 +251,29 @@ void ShowText(Session& s, std::string_view text, const ShowOptions& options) {
   Show(s, copy, options);
 }
 
+OutputOnly::OutputOnly(Session& s, Side side)
+    : s_(s),
+      side_(side),
+      saved_flag_(side == Side::kSysop ? s.display.LocalMode : s.caller.LocalDisplay),
+      saved_row_(s.display.CursorRow),
+      saved_column_(s.display.CursorColumn) {
+  if (side_ == Side::kSysop) {
+    s_.display.LocalMode = 1;
+  } else {
+    s_.caller.LocalDisplay = 0;
+  }
+}
+
+OutputOnly::~OutputOnly() {
+  if (side_ == Side::kSysop) {
+    s_.display.LocalMode = saved_flag_;
+  } else {
+    s_.caller.LocalDisplay = saved_flag_;
+    s_.display.CursorRow = saved_row_;
+    s_.display.CursorColumn = saved_column_;
+  }
+}
+
 bool UsableCallerRows(int rows) {
   return rows >= kRows + 1 && rows <= kMostCallerRows;
 }
