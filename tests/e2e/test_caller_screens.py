@@ -50,3 +50,62 @@ def test_deliberate_enter_at_every_pause_after_a_one_key_choice(door_dir, remote
     caller.hang_up()
     assert call.pane.dead_status() == 0
     assert_clean_end(door_dir)
+
+
+def browse_card(caller, number):
+    """From the main menu to card `number`'s screen; the position in what
+    arrived where the card began."""
+    caller.send("1")
+    caller.wait_for("Enter Record Number to Start:")
+    mark = caller.mark()
+    caller.send(f"{number}\r")
+    caller.wait_for(CARD_PROMPT)
+    caller.drain()
+    return mark
+
+
+def test_layout_3_shows_the_title_on_row_10_and_the_company_once(door_dir, remote):
+    call = remote()
+    caller = call.caller
+    to_main_menu(caller)
+    caller.drain()
+    browse_card(caller, 3)  # Ingrid Solvang's card, in layout 3
+    assert caller.row(10)[35:42] == "Skipper"
+    assert caller.row(10).strip("│ ") == "Skipper"
+    assert caller.row(16).strip("│ ") == "Northwind Charter Sails"
+    assert "Northwind Charter Sails" not in caller.text().replace(caller.row(16), "")
+    caller.send("q")
+    caller.wait_for(MENU)
+    leave(call)
+    assert_clean_end(door_dir)
+
+
+def test_plain_text_caller_reads_a_card_as_lines(door_dir, remote):
+    call = remote(answers=False)  # no ANSI: the terminal never answers where its cursor is
+    caller = call.caller
+    caller.wait_for(PAUSE, timeout=15)
+    caller.send("\r")
+    caller.wait_for("Your choice")
+    caller.drain()
+    mark = browse_card(caller, 3)
+    lines = caller.stream_text(mark).split("\r\n")
+    header = next(n for n, line in enumerate(lines) if "Business Card #  3 of  8" in line)
+    assert lines[header + 1:] == [
+        "Half-Day And Sunset Sails For Up To Six Guests",
+        "Ingrid Solvang",
+        "Skipper",
+        "Pier 9, Harbour Road",
+        "Port Elling, Maine 04999",
+        "Phone : (207)555-0160",
+        "Fax   : (207)555-0161",
+        "Northwind Charter Sails",
+        "                [P]revious [N]ext [D]ownload or [Q]uit : ",
+    ]
+    assert not set("┌┐└┘─│▒") & set(caller.stream_text(mark))
+    # The sysop's screen still shows the card laid out in its box.
+    sysop = call.pane.text().split("\n")
+    assert sysop[4][1] == "┌" and sysop[9].strip("│ ") == "Skipper"
+    caller.send("q")
+    caller.wait_for("Your choice")
+    leave(call)
+    assert_clean_end(door_dir)
