@@ -3,8 +3,10 @@ screen reads right, with ANSI or as plain text."""
 
 import time
 
+from cards import read_cards
 from test_remote_caller import (  # noqa: F401 (remote is a fixture)
-    CARD_PROMPT, MENU, assert_clean_end, leave, remote, to_main_menu)
+    CARD_PROMPT, MENU, assert_clean_end, assert_entered, leave, remote, start_card,
+    to_main_menu)
 
 PAUSE = "Press (ENTER) to Continue"
 
@@ -107,5 +109,37 @@ def test_plain_text_caller_reads_a_card_as_lines(door_dir, remote):
     assert sysop[4][1] == "┌" and sysop[9].strip("│ ") == "Skipper"
     caller.send("q")
     caller.wait_for("Your choice")
+    leave(call)
+    assert_clean_end(door_dir)
+
+
+def test_a_search_or_an_upload_that_brings_nothing_says_so(door_dir, remote):
+    cards_before = read_cards(door_dir / "card.dat")
+    call = remote()
+    caller = call.caller
+    to_main_menu(caller)
+    caller.drain()
+    caller.send("3")
+    caller.wait_for("Enter Global SearchWord")
+    caller.send("nowhere\r")
+    caller.wait_for("No matching cards.")
+    caller.wait_for(PAUSE)
+    assert "Card #" not in caller.text()
+    caller.send("\r")
+    caller.wait_for(MENU)
+    caller.drain()
+
+    start_card(caller)
+    caller.send("we make the widgets that make widgets\r")
+    for prompt, answer in [("ForeGround Color", "14"), ("Background Color", "1"),
+                           ("Card Border", "11"), ("upload an Ascii/Ansi Display file", "y"),
+                           ("[A]bort", "a\r")]:
+        caller.wait_for(prompt)
+        caller.send(answer)
+    caller.wait_for("Save:")
+    assert "No file was received; the card is saved without an attachment." in caller.row(2)
+    caller.send("y")
+    caller.wait_for(MENU)
+    assert_entered(door_dir, cards_before)
     leave(call)
     assert_clean_end(door_dir)
