@@ -3,6 +3,8 @@ screen reads right, with ANSI or as plain text."""
 
 import time
 
+import pytest
+
 from cards import read_cards
 from test_remote_caller import (  # noqa: F401 (remote is a fixture)
     CARD_PROMPT, MENU, assert_clean_end, assert_entered, leave, remote, start_card,
@@ -142,4 +144,32 @@ def test_a_search_or_an_upload_that_brings_nothing_says_so(door_dir, remote):
     caller.wait_for(MENU)
     assert_entered(door_dir, cards_before)
     leave(call)
+    assert_clean_end(door_dir)
+
+
+@pytest.mark.parametrize("lines", [24, 25, 50], ids=lambda lines: f"{lines}Rows")
+def test_farewell_at_the_bottom_is_spaced_as_on_the_sysops_screen(door_dir, remote, lines):
+    """The sysop ends the call with F8 at a card's prompt on the bottom row: the
+    farewell's line feeds come back to back, and the caller's screen moves up
+    one row for each, as the sysop's does."""
+    call = remote(lines=lines)
+    caller = call.caller
+    to_main_menu(caller)
+    caller.drain()
+    browse_card(caller, 1)
+    prompt = caller.cursor()[0]
+    mark = caller.mark()
+    call.pane.send("F8")
+    caller.wait_for("Please wait while", since=mark)
+    assert call.pane.dead_status() == 0
+    caller.pump(0.2)
+    rows = [caller.row(n) for n in range(1, lines + 1)]
+    thanks = next(n for n, row in enumerate(rows, 1) if "Thank you for using" in row)
+    reloads = next(n for n, row in enumerate(rows, 1) if "Please wait while" in row)
+    # The prompt, the thanks on the next row, one blank row, the last line.
+    assert CARD_PROMPT in rows[thanks - 2]
+    assert reloads == thanks + 2 and rows[thanks].strip() == ""
+    # Where the sysop's screen has them: the prompt was on row 23, and the
+    # last line feed moved the last line up from there.
+    assert prompt == 23 and reloads == 22
     assert_clean_end(door_dir)
