@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cards/card_file.hpp"
+#include "cards/card_views.hpp"
 #include "cards/day_numbers.hpp"
 #include "cards/exchange_files.hpp"
 #include "cards/layouts.hpp"
@@ -145,10 +146,18 @@ void EnterCard(Session& s, CardState& cards) {
   tessaly::ClearScreen(s, 0);
   PrintMessage(s, "Would you like to upload an Ascii/Ansi Display file for your Card [^Y^/^N^] ",
                11, 0, false);
-  if (tessaly::Upper(ReadReply(s, 1)) == "Y") UploadAttachment(s, cards);
+  bool nothing_received = false;
+  if (tessaly::Upper(ReadReply(s, 1)) == "Y") {
+    UploadAttachment(s, cards);
+    nothing_received = !HasAttachment(card);
+  }
 
   // The preview leaves the texts in proper case, and so they are saved.
   tessaly::ClearScreen(s, 0);
+  if (nothing_received) {
+    tessaly::ShowText(s, "No file was received; the card is saved without an attachment.",
+                      {.fore = 12, .row = 2, .column = 1, .newLine = 1, .center = 1});
+  }
   DrawCard(s, cards);
   tessaly::ShowText(
       s, "Save: [^Y^/^N^] : ",

@@ -3,6 +3,7 @@
 #include <array>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/numbers.hpp"
 #include "platform/text.hpp"
@@ -68,12 +69,10 @@ constexpr std::array kLayout2 = {
     kTwoLineFeeds,
     Centred(17, P::kSlogan),
 };
-// The company twice: over the title on row 10, and alone on row 16.
 constexpr std::array kLayout3 = {
     Centred(7, P::kSlogan),
     Centred(9, P::kName),
     Centred(10, P::kTitle),
-    Centred(10, P::kCompany),
     Centred(11, P::kStreet),
     Centred(12, P::kCityStateZip),
     Centred(13, P::kPhone),
@@ -184,10 +183,11 @@ std::string FaxLine(std::string_view fax) {
   return NumberLine("Fax   : ", fax);
 }
 
-void DrawCard(Session& s, CardRecord& card) {
-  const std::span<const Placement> layout = LayoutOf(card.CardType);
-  if (layout.empty()) return;
+namespace {
 
+// The box and the texts in their places; gives the texts in the order shown.
+std::vector<std::string> DrawLaidOut(Session& s, CardRecord& card,
+                                     std::span<const Placement> layout) {
   tessaly::BoxShape box{.top = 5,
                         .left = 2,
                         .bottom = 20,
@@ -204,6 +204,7 @@ void DrawCard(Session& s, CardRecord& card) {
                         .titleBack = 0};
   tessaly::DrawBox(s, box);
 
+  std::vector<std::string> texts;
   for (const Placement& at : layout) {
     if (at.piece == P::kFeed) {
       tessaly::LineFeed(s, 2);
@@ -220,6 +221,34 @@ void DrawCard(Session& s, CardRecord& card) {
                        .column = column,
                        .center = at.place == Place::kCentred ? 1 : 0,
                        .markup = 1});
+    texts.push_back(std::move(text));
+  }
+  return texts;
+}
+
+}  // namespace
+
+void DrawCard(Session& s, CardRecord& card) {
+  const std::span<const Placement> layout = LayoutOf(card.CardType);
+  if (layout.empty()) return;
+  if (s.caller.AnsiMode != 0 || s.display.LocalMode != 0) {
+    DrawLaidOut(s, card, layout);
+    return;
+  }
+  // Without cursor positioning the frame and the texts would reach the caller
+  // run together: the sysop sees the card laid out, the caller reads its texts
+  // one to a line.
+  std::vector<std::string> texts;
+  {
+    const tessaly::OutputOnly sysop(s, tessaly::OutputOnly::Side::kSysop);
+    texts = DrawLaidOut(s, card, layout);
+  }
+  const tessaly::OutputOnly caller(s, tessaly::OutputOnly::Side::kCaller);
+  for (const std::string& text : texts) {
+    const std::string line = tessaly::TrimRight(text);
+    if (line.empty()) continue;
+    tessaly::ShowText(s, line,
+                      {.fore = card.ForeColor, .back = card.BackColor, .newLine = 1, .markup = 1});
   }
 }
 

@@ -16,7 +16,9 @@ namespace nexal {
 // Draws the card in its CardType's layout (1-6; any other type draws nothing).
 // Like the card shown, the card in hand keeps its six text fields in proper
 // case afterwards, blank-filled to their widths: a card previewed before it is
-// saved is saved that way. Phone and Fax are left as they are.
+// saved is saved that way. Phone and Fax are left as they are. A caller
+// without ANSI gets the card's texts instead, one to a line in the layout's
+// order (empty ones left out), while the sysop's screen shows the card laid out.
 void DrawCard(tessaly::Session& s, CardRecord& card);
 void DrawCard(tessaly::Session& s, CardState& cards);
 

@@ -39,11 +39,24 @@ char FirstLetter(const CardRecord& card, LetterField field) {
   return text.empty() ? ' ' : tessaly::Upper(text.substr(0, 1))[0];
 }
 
+constexpr std::string_view kEndOfRecords = "End of Records.";
+constexpr std::string_view kNoMatches = "No matching cards.";
+
+// The pause a word search ends with once it has looked at every card.
+void EndOfSearch(Session& s, bool found_any) {
+  if (!found_any) {
+    tessaly::ClearScreen(s, 0);
+    PrintMessage(s, kNoMatches, 12);
+  }
+  tessaly::PressEnter(s);
+}
+
 void ScanByLetter(Session& s, CardState& cards, LetterField field) {
   tessaly::ClearScreen(s, 0);
   CardFile file(s.platform.files);
   CardPosition at{file, 1, file.Count()};
   const char letter = cards.SearchLetter.empty() ? ' ' : cards.SearchLetter[0];
+  bool found_any = false;
   for (;;) {
     tessaly::CheckStopAndCarrier(s);
     // A short last card is the file's end; nothing more to read.
@@ -55,13 +68,14 @@ void ScanByLetter(Session& s, CardState& cards, LetterField field) {
     // A card found stays on the screen until N or Q: the test below is made
     // again on the card just shown.
     if (FirstLetter(cards.Card, field) == letter) {
+      found_any = true;
       tessaly::ClearScreen(s, 0);
       if (ShowFoundCard(s, cards, at) == ViewEnd::kQuit) return;
     }
     if (FirstLetter(cards.Card, field) != letter) ++at.CardNumber;
     if (at.CardNumber > at.CardCount) {
       tessaly::ClearScreen(s, 0);
-      PrintMessage(s, "End of Records.", 12);
+      PrintMessage(s, found_any ? kEndOfRecords : kNoMatches, 12);
       tessaly::PressEnter(s);
       file.Close();
       return;
@@ -114,21 +128,23 @@ void WordSearch(Session& s, CardState& cards) {
   CardFile file(s.platform.files);
   const std::int64_t count = file.Count();
   std::int64_t examined = 1;
+  bool found_any = false;
   for (std::int64_t number = 1;;) {
     tessaly::CheckStopAndCarrier(s);
     if (file.AtEnd()) {
-      tessaly::PressEnter(s);
+      EndOfSearch(s, found_any);
       file.Close();
       return;
     }
     cards.Card = file.Read(number);
-    const bool found = CardText(cards.Card).find(word) != std::string::npos;
-
-    tessaly::ClearScreen(s, 0);
-    DrawBlockBars(s);
-    ShowSearchTitle(
-        s, "Reading/Scanning Cards by Global Search Word | Card #" + tessaly::NumberText(number));
-    if (found) {
+    // Only a card found gets a screen: one headed "Card #" and left without a
+    // card would say that card was found.
+    if (CardText(cards.Card).find(word) != std::string::npos) {
+      found_any = true;
+      tessaly::ClearScreen(s, 0);
+      DrawBlockBars(s);
+      ShowSearchTitle(
+          s, "Reading/Scanning Cards by Global Search Word | Card #" + tessaly::NumberText(number));
       DrawCard(s, cards);
       tessaly::ShowText(s, "More: [^Y^/^N^] : ",
                         {.fore = 3, .back = 0, .row = 22, .column = 2, .center = 1, .markup = 1});
@@ -141,7 +157,7 @@ void WordSearch(Session& s, CardState& cards) {
 
     if (++number > count) {
       file.Close();
-      tessaly::PressEnter(s);
+      EndOfSearch(s, found_any);
       return;
     }
     // Counted from 1 and never reset: the question comes after the 25th card

@@ -20,8 +20,10 @@ namespace {
 constexpr std::size_t kMaxSegments = 20;
 // DEL from the caller: what PuTTY and many other clients send for Backspace.
 constexpr char kCallerDelete = 0x7F;
-// How long after a reply that filled itself an Enter is still taken as habit.
-constexpr Millis kHabitualEnterWindow = 2000;
+// How long after the key that filled a reply an Enter is still taken as habit:
+// digits and Enter typed in one motion, or bunched together by the line. An
+// Enter for the next screen comes later, once the caller has seen it.
+constexpr Millis kHabitualEnterWindow = 400;
 
 int CodeOf(const std::string& key) {
   return key.empty() ? 0 : static_cast<std::uint8_t>(key[0]);

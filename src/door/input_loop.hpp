@@ -36,7 +36,8 @@ void FlushInput(Session& s, int mode);
 // A caller who fills a fixed-length reply (a one-key choice, a ten-digit
 // number) often presses Enter after it out of habit; that Enter belongs to no
 // question. True when `key` is that Enter: the very next key after such a
-// reply, within two seconds of it. Any key read ends the window. CR NUL and
+// reply, within 400 ms of the key that filled it; a later Enter answers
+// whatever the screen then asks. Any key read ends the window. CR NUL and
 // CR LF need no more: NUL reads as no key, and LF edits nothing.
 bool IsHabitualEnter(Session& s, const std::string& key);
 

@@ -120,6 +120,7 @@ void Show(Session& s, std::string& text, const ShowOptions& o) {
   if (d.LocalMode == 0) {
     if (o.beep != 0) output += '\a';
     s.comm().Send(output);
+    if (s.caller.AnsiMode != 0) d.CallerCursorRow = d.CursorRow;
   }
 
   d.CursorColumn = static_cast<std::int16_t>(std::min<std::size_t>(
@@ -134,6 +135,14 @@ void Show(Session& s, std::string& text, const ShowOptions& o) {
 int CallerRows(Session& s) {
   const int reported = s.comm().CallerRows();
   return UsableCallerRows(reported) ? reported : s.display.CallerRows;
+}
+
+// Sends `count` line ends to the caller, whose cursor goes down with them as
+// far as his bottom row.
+void SendLineEnds(Session& s, int count, int caller_rows) {
+  DisplayState& d = s.display;
+  for (int n = 0; n < count; ++n) s.comm().Send(d.CrLf);
+  d.CallerCursorRow = static_cast<std::int16_t>(std::min(d.CallerCursorRow + count, caller_rows));
 }
 
 }  // namespace
@@ -242,6 +251,29 @@ void ShowText(Session& s, std::string_view text, const ShowOptions& options) {
   Show(s, copy, options);
 }
 
+OutputOnly::OutputOnly(Session& s, Side side)
+    : s_(s),
+      side_(side),
+      saved_flag_(side == Side::kSysop ? s.display.LocalMode : s.caller.LocalDisplay),
+      saved_row_(s.display.CursorRow),
+      saved_column_(s.display.CursorColumn) {
+  if (side_ == Side::kSysop) {
+    s_.display.LocalMode = 1;
+  } else {
+    s_.caller.LocalDisplay = 0;
+  }
+}
+
+OutputOnly::~OutputOnly() {
+  if (side_ == Side::kSysop) {
+    s_.display.LocalMode = saved_flag_;
+  } else {
+    s_.caller.LocalDisplay = saved_flag_;
+    s_.display.CursorRow = saved_row_;
+    s_.display.CursorColumn = saved_column_;
+  }
+}
+
 bool UsableCallerRows(int rows) {
   return rows >= kRows + 1 && rows <= kMostCallerRows;
 }
@@ -249,8 +281,10 @@ bool UsableCallerRows(int rows) {
 void LineFeed(Session& s, int count) {
   if (count < 1) return;
   DisplayState& d = s.display;
+  const int caller_rows = d.LocalMode == 0 ? CallerRows(s) : kRows + 1;
   for (int n = 0; n < count; ++n) {
-    if (d.LocalMode == 0) s.comm().Send(d.CrLf);
+    const int caller_row = d.CallerCursorRow;
+    if (d.LocalMode == 0) SendLineEnds(s, 1, caller_rows);
     if (s.caller.LocalDisplay != 0) {
       // Text that reached column 80 has already wrapped the local cursor (the
       // console wraps at once); the new line starts from the end of that row,
@@ -260,12 +294,16 @@ void LineFeed(Session& s, int count) {
       s.screen.WindowNewLine();
     }
     if (++d.CursorRow > kRows) {
-      // Past the door's last row: down to the caller's bottom row and one more,
-      // so the screen moves up once, except right after an answer that was
-      // Enter alone.
-      if (d.LocalMode == 0) {
-        int more = CallerRows(s) - kRows - (s.input.InputResult == "\r" ? 1 : 0);
-        for (; more > 0; --more) s.comm().Send(d.CrLf);
+      // Past the door's last row the local window moves up once, and so must
+      // the caller's screen, or the next text placed on row 23 lands on another
+      // line than the sysop's: down to the caller's bottom row and one more,
+      // except right after an answer that was Enter alone. A caller already on
+      // his bottom row moved up with the one line end; without positioning, each
+      // line end is a line of its own and there is nothing to keep in step.
+      if (d.LocalMode == 0 && s.caller.AnsiMode != 0 && caller_row < caller_rows) {
+        const int more =
+            caller_rows - std::max(caller_row, kRows) - (s.input.InputResult == "\r" ? 1 : 0);
+        if (more > 0) SendLineEnds(s, more, caller_rows);
       }
       d.CursorRow = kRows;
     }

@@ -3,6 +3,7 @@
 // mirrored on the local screen and sent to the caller; and the line feed that
 // moves both screens on.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -49,8 +50,31 @@ MarkedText InterpretMarkup(const std::string& text, int fore, int back, bool bli
                            bool literal_next, bool color_mode);
 
 // Moves `count` lines down on both screens. Past the door's last row the
-// caller's screen is scrolled exactly one line, whatever rows it has.
+// caller's screen is scrolled exactly one line, whatever rows it has and
+// wherever on it his cursor stands; a caller without ANSI gets one line end
+// for each line.
 void LineFeed(Session& s, int count);
+
+// One screen drawn two ways. While an OutputOnly lives, ShowText and LineFeed
+// reach one side only: the sysop's screen (nothing is sent), or the caller
+// (the local screen and the door's cursor, which follows it, stay as they
+// were). A caller without cursor positioning gets a laid-out screen as lines
+// of text, while the sysop sees it laid out.
+class OutputOnly {
+ public:
+  enum class Side { kSysop, kCaller };
+  OutputOnly(Session& s, Side side);
+  ~OutputOnly();
+  OutputOnly(const OutputOnly&) = delete;
+  OutputOnly& operator=(const OutputOnly&) = delete;
+
+ private:
+  Session& s_;
+  Side side_;
+  std::int16_t saved_flag_;
+  std::int16_t saved_row_;
+  std::int16_t saved_column_;
+};
 
 // True for a row count of a caller's screen the door can use: 24 (its own
 // 23 rows and the one a line feed scrolls into) up to 255.

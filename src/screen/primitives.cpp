@@ -17,7 +17,10 @@ void ClearScreen(Session& s, int& back) {
   }
   const std::string clear = AnsiColor(15, back, s.caller.ColorMode != 0).Both() + d.Esc + "[2J";
 
-  if (d.LocalMode == 0) s.comm().Send(s.caller.AnsiMode != 0 ? clear : std::string("\f"));
+  if (d.LocalMode == 0) {
+    s.comm().Send(s.caller.AnsiMode != 0 ? clear : std::string("\f"));
+    d.CallerCursorRow = 1;
+  }
   if (s.caller.LocalDisplay != 0) {
     s.screen.MoveCursor(1, 1);
     if (s.caller.AnsiMode != 0) {

@@ -60,6 +60,10 @@ struct DisplayState {
   std::int16_t LiteralNext = 0;   // 1: the next ShowText shows markup characters as typed
   std::int16_t HelpLineShown = 0; // 1 while the sysop's key help is on rows 24-25
   std::int16_t CallerRows = 24;   // rows of the caller's screen, as its terminal answered
+  // The row of the caller's cursor, as the last clear screen, position and
+  // line ends sent left it: on a screen taller than the door's it can stand
+  // below row 23.
+  std::int16_t CallerCursorRow = 1;
   std::string Esc = "\x1b";
   std::string CrLf = "\r\n";
   std::string Blank = " ";

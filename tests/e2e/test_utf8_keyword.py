@@ -39,7 +39,7 @@ def test_accented_letter_typed_in_utf8_is_stored_as_cp437(door_dir, remote):  # 
     caller.wait_for("Enter Business Card Type (1-6)")
     caller.send("2")
     # A character CP437 lacks (the euro sign) arrives as "?".
-    answers = [("Enter Your Name", "josé dupont\r"), ("Enter Your Title", "chef € 2\r"),
+    answers = [("Enter Your Name", "éMILE MÜLLER\r"), ("Enter Your Title", "chef € 2\r"),
                ("Street Address", "12 rue haute\r"), ("City/State/Zip", "lyon\r"),
                ("Enter Your Phone #", "5550100123"), ("Enter Your Fax #", "5550100124"),
                ("Enter Company Name", "café noir\r"), ("Slogon", "très bien\r")]
@@ -48,15 +48,15 @@ def test_accented_letter_typed_in_utf8_is_stored_as_cp437(door_dir, remote):  # 
         caller.send(answer)
     caller.wait_for("ForeGround Color")
     # The echo came back as the caller's own characters.
-    assert "josé dupont" in caller.visible_text() and "café noir" in caller.visible_text()
+    assert "éMILE MÜLLER" in caller.visible_text() and "café noir" in caller.visible_text()
     finish_card(caller)
 
     record = (door_dir / "card.dat").read_bytes()[288 * len(cards_before):]
-    assert record[8:38] == b"Jos\x82 Dupont".ljust(30)
+    # Proper case changes the case of accented letters, and keeps a word whole after one.
+    assert record[8:38] == b"\x90mile M\x81ller".ljust(30)
     assert record[38:68] == b"Chef ? 2".ljust(30)
     assert record[168:198] == b"Caf\x82 Noir".ljust(30)
-    # Proper case takes an accented letter for a non-letter: the next letter is capitalised.
-    assert record[198:268] == b"Tr\x8aS Bien".ljust(70)
+    assert record[198:268] == b"Tr\x8as Bien".ljust(70)
     assert read_cards(door_dir / "card.dat")[:-1] == cards_before
 
     leave(call)

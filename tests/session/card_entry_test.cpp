@@ -268,6 +268,41 @@ TEST_F(CardEntryTest, AnUploadedFileIsAttached) {
   EXPECT_EQ(CardFile(), EncodeCardRecord(expected));
 }
 
+// An upload that brings no file says so over the preview; the save is as ever.
+TEST_F(CardEntryTest, AnUploadThatBringsNothingSaysSoBeforeSave) {
+  const std::string kNothing = "No file was received; the card is saved without an attachment.";
+  const struct {
+    const char* name;
+    const char* protocol_reply;
+    bool file_arrives;
+  } cases[] = {
+      {"the transfer failed", "z\r", false},
+      {"the caller aborted", "a\r", false},
+      {"the file arrived", "z\r", true},
+  };
+  door.files.SetFile("zup.bat", "#!/bin/sh\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (door.files.Exists("card.dat")) door.files.Remove("card.dat");
+    door.comm.TakeSent();
+    door.processes.OnRun([&](const tessaly::ProgramRun& run) {
+      if (c.file_arrives) door.files.SetFile(run.args.at(1), "<the caller's screen>");
+    });
+    Enter(Answers({"\r", "3"}, {"14", "1", "11", "y", c.protocol_reply, "y"}));
+    const std::string& sent = door.comm.sent();
+    if (c.file_arrives) {
+      EXPECT_THAT(sent, Not(HasSubstr(kNothing)));
+      continue;
+    }
+    // On the preview's screen, above the card and before the question.
+    EXPECT_THAT(sent, HasSubstr("\x1b[2;9f\x1b[1;31;40m" + kNothing));
+    EXPECT_LT(sent.rfind("\x1b[2J"), sent.find(kNothing));
+    EXPECT_LT(sent.find(kNothing), sent.find("Save: ["));
+    EXPECT_EQ(door.ScreenRow(2), std::string(8, ' ') + kNothing);
+    EXPECT_EQ(CardFile(), EncodeCardRecord(ExpectedCard()));
+  }
+}
+
 TEST_F(CardEntryTest, WithoutAnsiNoBarsAndThePlainLayouts) {
   s.caller.AnsiMode = 0;
   Enter(Answers({"\r", "3"}, {"14", "1", "11", "n", "y"}));

@@ -130,8 +130,8 @@ const HabitCase kHabitCases[] = {
     {"EnterAfterOneKeyIsDropped", 1, "4\r", "x\r", 500, "4", "x"},
     {"CrLfAfterAFilledReplyIsDropped", 1, "4\r\n", "x\r", 500, "4", "x"},
     {"CrNulAfterAFilledReplyIsDropped", 1, std::string("4\r\0", 3), "x\r", 500, "4", "x"},
-    {"EnterTypedSeparatelyWithinTwoSeconds", 1, "4", "\rx\r", 2000, "4", "x"},
-    {"EnterAfterTwoSecondsAnswers", 1, "4", "\rx\r", 2001, "4", ""},
+    {"EnterTypedSeparatelyWithin400Ms", 1, "4", "\rx\r", 400, "4", "x"},
+    {"EnterAfter400MsAnswers", 1, "4", "\rx\r", 401, "4", ""},
     {"OnlyTheVeryNextKeyIsHabit", 1, "4y\r", "", 0, "4", "y"},
     {"SecondEnterAnswers", 1, "4\r\r", "x\r", 500, "4", ""},
     {"EnterAfterAReplyEndedByEnterAnswers", 0, "abc\r\r", "x\r", 500, "abc", ""},
@@ -173,7 +173,7 @@ TEST_F(GetInputTest, TheSysopsHabitualEnterIsDroppedToo) {
 TEST_F(GetInputTest, HabitualEnterTakenDuringAScreenEndsTheWindow) {
   door.files.SetFile("menu.asc", "Press 1 to 5");
   door.comm.Receive("4\r");
-  door.comm.Receive("\r", door.clock.Ticks() + 500);
+  door.comm.Receive("\r", door.clock.Ticks() + 300);
   Ask({.maxLength = 1, .timeout = 180, .autoReturn = 1});
   std::string menu = "menu.asc";
   ShowFile(s, menu);
@@ -181,6 +181,71 @@ TEST_F(GetInputTest, HabitualEnterTakenDuringAScreenEndsTheWindow) {
   EXPECT_EQ(s.input.InputResult, "");
   EXPECT_LT(Elapsed(), 2 * kSecond);
 }
+
+// Whatever the next screen asks for, an Enter that comes once the caller has
+// seen it is his answer; only one in the same motion as the one-key choice is habit.
+enum class NextPrompt { kField, kPause, kDisplayFile };
+
+struct NextPromptCase {
+  const char* name;
+  NextPrompt prompt;
+  Millis enter_after;  // of the key that filled the one-key reply
+  bool taken;
+};
+
+const NextPromptCase kNextPromptCases[] = {
+    {"FieldEnterInTheSameMotionDropped", NextPrompt::kField, 0, false},
+    {"FieldEnterWithin400MsDropped", NextPrompt::kField, 400, false},
+    {"FieldEnterJustAfterTaken", NextPrompt::kField, 401, true},
+    {"FieldEnterWellAfterTaken", NextPrompt::kField, 1850, true},
+    {"PauseEnterInTheSameMotionDropped", NextPrompt::kPause, 0, false},
+    {"PauseEnterWithin400MsDropped", NextPrompt::kPause, 400, false},
+    {"PauseEnterHalfASecondAfterTaken", NextPrompt::kPause, 500, true},
+    {"PauseEnterWellAfterTaken", NextPrompt::kPause, 1850, true},
+    {"DisplayFileEnterInTheSameMotionDropped", NextPrompt::kDisplayFile, 0, false},
+    {"DisplayFileEnterWithin400MsDropped", NextPrompt::kDisplayFile, 400, false},
+    {"DisplayFileEnterHalfASecondAfterTaken", NextPrompt::kDisplayFile, 500, true},
+    {"DisplayFileEnterWellAfterTaken", NextPrompt::kDisplayFile, 1850, true},
+};
+
+void PrintTo(const NextPromptCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class EnterAfterAOneKeyChoiceTest : public GetInputTest,
+                                    public ::testing::WithParamInterface<NextPromptCase> {};
+
+TEST_P(EnterAfterAOneKeyChoiceTest, IsAnAnswerOnceTheScreenIsThere) {
+  const NextPromptCase& c = GetParam();
+  door.files.SetFile("menu.asc", "Press 1 to 5");
+  const Millis filled = door.clock.Ticks();
+  door.comm.Receive("4");
+  door.comm.Receive("\r", filled + c.enter_after);
+  door.comm.Receive("x\r", filled + c.enter_after + 100);
+  Ask({.maxLength = 1, .timeout = 180, .autoReturn = 1});
+  ASSERT_EQ(s.input.InputResult, "4");
+  switch (c.prompt) {
+    case NextPrompt::kField:
+      Ask({.maxLength = 10, .timeout = 180, .autoReturn = 1});
+      break;
+    case NextPrompt::kPause:
+      ASSERT_EQ(door.RunUntilEnd([&] { PressEnter(s); }), std::nullopt);
+      break;
+    case NextPrompt::kDisplayFile: {
+      std::string menu = "menu.asc";
+      ShowFile(s, menu);
+      Ask({.maxLength = 1, .timeout = 180, .autoReturn = 1});
+      break;
+    }
+  }
+  // Taken, the Enter ends the question; dropped, the next key answers it.
+  EXPECT_EQ(s.input.InputResult, c.taken ? "" : "x");
+  EXPECT_EQ(Elapsed(), c.enter_after + (c.taken ? 0 : 100));
+}
+
+INSTANTIATE_TEST_SUITE_P(NextScreen, EnterAfterAOneKeyChoiceTest,
+                         ::testing::ValuesIn(kNextPromptCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GetInputTest, BackspaceOnAnEmptyAnswerSendsNothing) {
   door.comm.Receive("\b\r");

@@ -93,11 +93,10 @@ TEST_F(LayoutsTest, EachLayoutPlacesItsTextsOnTheCard) {
        {14, 33, kStreet},
        {15, 30, kCity},
        {17, 30, kSlogan}},
-      // 3: everything centred; the company over the title on row 10, and again on row 16.
+      // 3: everything centred; the title on row 10, the company once, on row 16.
       {{7, 30, kSlogan},
        {9, 34, kName},
        {10, 33, kTitle},
-       {10, 34, kCompany},
        {11, 33, kStreet},
        {12, 30, kCity},
        {13, 29, kPhone},
@@ -221,17 +220,52 @@ TEST_F(LayoutsTest, CompanyOfLayout4FromColumn40) {
   }
 }
 
-TEST_F(LayoutsTest, APlainCallerGetsTheTextsInTurnWithLayout2sLineFeeds) {
+// A caller without ANSI gets no frame or shadow, which would run into a
+// staircase: each text whole on its own line, in the layout's order.
+TEST_F(LayoutsTest, APlainCallerGetsTheTextsAsLinesInTheLayoutsOrder) {
   s.caller.AnsiMode = 0;
-  CardRecord card = MakeCard(kName);
-  card.CardType = 2;
+  const struct {
+    int type;
+    int last_row;  // of the last text on the sysop's screen
+    std::string sent;
+  } cases[] = {
+      {1, 18,
+       kName + "\r\n" + kTitle + "\r\n" + kCompany + "\r\n" + kSlogan + "\r\n" + kStreet + "\r\n" +
+           kCity + "\r\n" + kPhone + "\r\n" + kFax + "\r\n"},
+      {2, 17,
+       kName + "\r\n" + kTitle + "\r\n" + kCompany + "\r\n" + kPhone + "\r\n" + kFax + "\r\n" +
+           kStreet + "\r\n" + kCity + "\r\n" + kSlogan + "\r\n"},
+      {3, 16,
+       kSlogan + "\r\n" + kName + "\r\n" + kTitle + "\r\n" + kStreet + "\r\n" + kCity + "\r\n" +
+           kPhone + "\r\n" + kFax + "\r\n" + kCompany + "\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("layout " + std::to_string(c.type));
+    tessaly::ClearScreen(s, 0);
+    door.comm.TakeSent();
+    CardRecord card = MakeCard(kName);
+    card.CardType = static_cast<std::int16_t>(c.type);
+    DrawCard(s, card);
+    EXPECT_EQ(door.comm.TakeSent(), c.sent);
+    // The sysop's screen still shows the card laid out, and the door's cursor follows it.
+    EXPECT_EQ(door.ScreenCell(5, 2).ch, 0xDA);
+    EXPECT_EQ(door.ScreenCell(20, 79).ch, 0xD9);
+    EXPECT_THAT(s.screen.RowText(7), HasSubstr(c.type == 3 ? kSlogan : kName));
+    EXPECT_EQ(s.display.CursorRow, c.last_row);
+  }
+}
+
+TEST_F(LayoutsTest, APlainCallersLinesLeaveOutEmptyTextsAndTrailingBlanks) {
+  s.caller.AnsiMode = 0;
+  CardRecord card = MakeCard("  ann  ");
+  card.Title = "";
+  card.Slogan = "   ";
+  card.Company = "^Acme^ Widgets";
+  card.Fax = "";
+  card.CardType = 1;
   DrawCard(s, card);
-  const std::string& sent = door.comm.sent();
-  EXPECT_EQ(sent.find('\x1b'), std::string::npos);
-  EXPECT_THAT(sent, HasSubstr(kName + kTitle + kCompany + kPhone + kFax + kStreet + kCity +
-                              "\r\n\r\n" + kSlogan));
-  // The local screen still shows the card laid out.
-  EXPECT_EQ(s.screen.RowText(17).substr(29, 20), kSlogan);
+  EXPECT_EQ(door.comm.sent(), "  Ann\r\n" + std::string("Acme Widgets\r\n") + kStreet + "\r\n" +
+                                  kCity + "\r\n" + kPhone + "\r\nFax   : (   )   -\r\n");
 }
 
 TEST_F(LayoutsTest, MarkupInAFieldColoursItAndCountsInTheZone) {

@@ -142,7 +142,7 @@ TEST_F(LetterSearchTest, AnEmptyFileEndsAtOnce) {
   Type(door, {"Y", "\r"});
   ASSERT_TRUE(Run(LetterSearch));
   EXPECT_THAT(Found(), IsEmpty());
-  EXPECT_EQ(door.ScreenRow(1), "End of Records.");
+  EXPECT_EQ(door.ScreenRow(1), "No matching cards.");
 }
 
 // Three cards; the second has "Example" at the end of its name and "Chief"
@@ -159,8 +159,8 @@ TEST_F(WordSearchTest, AWordAcrossTwoFields) {
   SetCards(WordCards());
   Type(door, {"example" + std::string(19, ' ') + "chief\r", "Y", "\r"});
   ASSERT_TRUE(Run(WordSearch));
-  // Every card gets the heading; only card 2 is drawn and asked about.
-  EXPECT_THAT(NumbersAfter(Seen(), "Card #"), ElementsAre(1, 2, 3));
+  // Only card 2 gets the heading, is drawn and asked about.
+  EXPECT_THAT(NumbersAfter(Seen(), "Card #"), ElementsAre(2));
   EXPECT_EQ(Occurrences(Seen(), "More: [Y/N] : "), 1u);
   EXPECT_EQ(Occurrences(Seen(), "Ann Example"), 1u);
   EXPECT_EQ(Occurrences(Seen(), "Bob Brown"), 0u);
@@ -169,7 +169,7 @@ TEST_F(WordSearchTest, AWordAcrossTwoFields) {
 TEST_F(WordSearchTest, TheFoundCardScreen) {
   SetCards(WordCards());
   ASSERT_TRUE(RunToPrompt(WordSearch, Type(door, {"CHIEF\r"})));
-  EXPECT_THAT(NumbersAfter(Seen(), "Card #"), ElementsAre(1, 2));
+  EXPECT_THAT(NumbersAfter(Seen(), "Card #"), ElementsAre(2));
   const std::string title = "Reading/Scanning Cards by Global Search Word | Card # 2";
   EXPECT_EQ(door.ScreenRow(2), std::string(11, '\xdb') + title + std::string(14, '\xdb'));
   EXPECT_EQ(door.ScreenCell(2, 12).attr, MakeAttribute(4, 7));
@@ -182,8 +182,9 @@ TEST_F(WordSearchTest, TheFoundCardScreen) {
   door.comm.TakeSent();
   Type(door, {"CHIEF\r", "n", "\r"});
   ASSERT_TRUE(Run(WordSearch));
-  EXPECT_THAT(NumbersAfter(Seen(), "Card #"), ElementsAre(1, 2));
+  EXPECT_THAT(NumbersAfter(Seen(), "Card #"), ElementsAre(2));
   EXPECT_THAT(Seen(), HasSubstr("Press (ENTER) to Continue"));
+  EXPECT_THAT(Seen(), Not(HasSubstr("No matching cards.")));
 }
 
 TEST_F(WordSearchTest, TheEmptyWordIsInEveryCard) {
@@ -219,9 +220,9 @@ TEST_F(WordSearchTest, ContinueSearchFromThe25thCardOn) {
   SetCards(thirty);
   Type(door, {"nowhere\r", "Y", "y", "x", "Y", "Y", "\r"});
   ASSERT_TRUE(Run(WordSearch));
-  EXPECT_EQ(NumbersAfter(Seen(), "Card #").size(), 30u);
   // Asked after cards 25 to 29; after card 30 the search ends with the pause.
   EXPECT_EQ(Occurrences(Seen(), "Continue Search - [Y/N] : "), 5u);
+  EXPECT_THAT(Seen(), HasSubstr("No matching cards."));
   EXPECT_THAT(door.comm.sent(),
               HasSubstr("\x1b[1;1f\x1b[0;36;40mContinue Search - [\x1b[0m\x1b[1;31;40mY"));
 
@@ -230,9 +231,42 @@ TEST_F(WordSearchTest, ContinueSearchFromThe25thCardOn) {
   door.comm.TakeSent();
   Type(door, {"nowhere\r", "n"});
   ASSERT_TRUE(Run(WordSearch));
-  EXPECT_EQ(NumbersAfter(Seen(), "Card #").back(), 25);
+  EXPECT_EQ(Occurrences(Seen(), "Continue Search - [Y/N] : "), 1u);
   EXPECT_THAT(Seen(), Not(HasSubstr("Press")));
   EXPECT_EQ(door.ScreenRow(1), "Continue Search - [Y/N] : n");
+}
+
+// A search that finds nothing says so before its pause, under no card's heading.
+TEST_F(SearchTest, NothingFoundSaysSoBeforeThePause) {
+  const struct {
+    const char* name;
+    bool word;  // the word search; else the letter search, by name
+    bool cards;
+  } cases[] = {
+      {"a word in no card", true, true},
+      {"a word, no cards", true, false},
+      {"a letter no name starts with", false, true},
+      {"a letter, no cards", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetCards(c.cards ? WordCards() : std::vector<CardRecord>{});
+    door.comm.TakeSent();
+    cards.SearchLetter = "Z";
+    if (c.word) {
+      Type(door, {"nowhere\r", "\r"});
+      ASSERT_TRUE(Run(WordSearch));
+    } else {
+      Type(door, {"Y", "\r"});
+      ASSERT_TRUE(Run(LetterSearch));
+    }
+    const std::string seen = Seen();
+    EXPECT_THAT(seen, HasSubstr("No matching cards.\r\n"));
+    EXPECT_LT(seen.find("No matching cards."), seen.find("Press (ENTER) to Continue"));
+    EXPECT_THAT(seen, Not(HasSubstr("Card #")));
+    EXPECT_THAT(seen, Not(HasSubstr("End of Records.")));
+    EXPECT_EQ(door.ScreenRow(1), "No matching cards.");
+  }
 }
 
 }  // namespace

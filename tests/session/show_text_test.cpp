@@ -6,6 +6,7 @@
 #include <string>
 
 #include "screen/display.hpp"
+#include "support/caller_screen.hpp"
 #include "support/test_door.hpp"
 
 namespace tessaly {
@@ -237,6 +238,12 @@ TEST_F(LineFeedTest, NothingBelowOne) {
   EXPECT_EQ(s.display.CursorColumn, 30);
 }
 
+// Places both cursors on `row` as the door's output does, and forgets what that sent.
+void PlaceOnRow(TestDoor& door, int row) {
+  ShowText(door.session, "", {.row = row, .column = 1});
+  door.comm.TakeSent();
+}
+
 TEST_F(LineFeedTest, PastRowTwentyThreeTheCallerGetsASecondLineEnd) {
   const struct {
     const char* input_result;
@@ -245,18 +252,29 @@ TEST_F(LineFeedTest, PastRowTwentyThreeTheCallerGetsASecondLineEnd) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.input_result));
     s.input.InputResult = c.input_result;
-    s.display.CursorRow = 23;
+    PlaceOnRow(door, 23);
     LineFeed(s, 1);
     EXPECT_EQ(Sent(), c.sent);
     EXPECT_EQ(s.display.CursorRow, 23);
   }
+  // Once on the caller's bottom row, one line end moves his screen up.
   s.input.InputResult = "";
-  s.display.CursorRow = 22;
+  PlaceOnRow(door, 22);
   LineFeed(s, 3);
   EXPECT_EQ(Sent(),
             "\r\n"
             "\r\n\r\n"
-            "\r\n\r\n");
+            "\r\n");
+}
+
+// Without positioning the caller's screen is a roll of lines: each line end is one.
+TEST_F(LineFeedTest, PastRowTwentyThreeACallerWithoutAnsiGetsOneLineEnd) {
+  s.caller.AnsiMode = 0;
+  s.display.CallerRows = 25;
+  s.display.CursorRow = 23;
+  LineFeed(s, 2);
+  EXPECT_EQ(Sent(), "\r\n\r\n");
+  EXPECT_EQ(s.display.CursorRow, 23);
 }
 
 std::string LineEnds(int count) {
@@ -282,10 +300,44 @@ TEST_F(LineFeedTest, PastRowTwentyThreeATallerScreenGetsLineEndsDownToItsBottomA
     s.display.CallerRows = static_cast<std::int16_t>(c.answered_rows);
     door.comm.set_caller_rows(c.line_rows);
     s.input.InputResult = c.input_result;
-    s.display.CursorRow = 23;
+    PlaceOnRow(door, 23);
     LineFeed(s, 1);
     EXPECT_EQ(Sent(), LineEnds(c.line_ends));
     EXPECT_EQ(s.display.CursorRow, 23);
+  }
+}
+
+// The idle log-off at a prompt on the bottom row: line feeds back to back,
+// texts between them. The caller's screen moves up as the sysop's does, so his
+// texts stand on the same rows with the same blank rows between them.
+TEST_F(LineFeedTest, BackToBackFeedsAtTheBottomKeepTheCallersSpacingTheSysops) {
+  for (const int rows : {24, 25, 50}) {
+    SCOPED_TRACE(::testing::Message() << rows << " rows");
+    s.display.CallerRows = static_cast<std::int16_t>(rows);
+    testing::CallerScreen caller(rows);
+    ShowText(s, std::string(80, ' '), {.row = 1, .column = 1});  // a fresh screen on both sides
+    for (int row = 1; row <= 22; ++row)
+      ShowText(s, "row " + std::to_string(row), {.row = row, .column = 1});
+    ShowText(s, "Your choice : ", {.row = 23, .column = 3});
+    LineFeed(s, 2);
+    ShowText(s, "Keyboard timeout", {.newLine = 1, .center = 1});
+    LineFeed(s, 1);
+    ShowText(s, "Thank you", {.newLine = 1, .center = 1});
+    LineFeed(s, 1);
+    ShowText(s, "Please wait", {.center = 1});
+    ShowText(s, " ", {.newLine = 1});
+    caller.Feed(Sent());
+
+    // The sysop's window moved up seven rows, one for each line feed.
+    EXPECT_EQ(door.ScreenRow(15), "row 22");
+    EXPECT_EQ(door.ScreenRow(16), "  Your choice :");
+    EXPECT_EQ(door.ScreenRow(18), std::string(31, ' ') + "Keyboard timeout");
+    EXPECT_EQ(door.ScreenRow(20), std::string(34, ' ') + "Thank you");
+    EXPECT_EQ(door.ScreenRow(22), std::string(33, ' ') + "Please wait");
+    for (int row = 1; row <= 23; ++row)
+      EXPECT_EQ(caller.Row(row), door.ScreenRow(row)) << "row " << row;
+    for (int row = 24; row <= rows; ++row) EXPECT_EQ(caller.Row(row), "") << "row " << row;
+    s.screen.ClearWindow();
   }
 }
 
