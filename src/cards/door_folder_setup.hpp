@@ -13,6 +13,7 @@ class FileSystem;
 namespace nexal {
 
 inline constexpr const char* kExampleConfigName = "node1.cfg";
+inline constexpr const char* kSharedConfigName = "nexal.cfg";
 
 // The example configuration for node 1: the four lines the door reads, then
 // notes it never reads. `drop_file_path` goes on line 1.
