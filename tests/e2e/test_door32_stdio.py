@@ -53,6 +53,12 @@ def test_handle_minus_one_with_fd_is_a_session_on_the_pty(door_dir):
         caller.send("\r")
         caller.wait_for(MENU)
         caller.drain()
+        # The sysop's list of nodes tells the line as it is: standard streams.
+        listing = subprocess.run([str(BINARY), "WATCH"], cwd=door_dir, stdin=subprocess.DEVNULL,
+                                 capture_output=True, text=True, timeout=20)
+        node = [line for line in listing.stdout.split("\n") if "Ann Caller" in line]
+        assert len(node) == 1 and node[0].split()[0] == "3", listing.stdout
+        assert node[0][26:44].strip() == "/FD 38400", listing.stdout
         mark = caller.mark()
         caller.send("5")
         caller.wait_for(f"Please wait while {BBS} reloads.", since=mark)
