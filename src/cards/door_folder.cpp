@@ -44,8 +44,9 @@ void EnterDoorFolder(Session& s) {
       "nexal: the current folder " + here + " is not a door folder (no card.dat, 1.ans or 1.asc)";
   const std::string path = tessaly::Trim(s.start.Command.ConfigPath());
   if (tessaly::IsDropFileName(path)) {
-    RefuseToStart(s, not_here + "; with a drop file on the command line the door works in the "
-                                "folder it is started in");
+    RefuseToStart(s, not_here +
+                         "; with a drop file on the command line the door works in the "
+                         "folder it is started in");
   }
   const tessaly::PathParts config = tessaly::SplitPath(path);
   // No configuration file (LOCAL, DELETE), or one in the current folder itself.

@@ -35,7 +35,7 @@ constexpr const char* kPlainSysopName = "Sysop";
 
 // The names boards give their drop files; DORINFOx.DEF is matched apart.
 constexpr std::array<const char*, 9> kDropFileNames = {
-    "PCBOARD.SYS", "USERS.SYS",  "DOOR.SYS",   "CALLINFO.BBS", "SFDOORS.DAT",
+    "PCBOARD.SYS",  "USERS.SYS",  "DOOR.SYS",   "CALLINFO.BBS", "SFDOORS.DAT",
     "USERINFO.DAT", "GTUSER.BBS", "TRIBBS.SYS", "DOOR32.SYS"};
 
 constexpr std::array<std::pair<const char*, const char*>, 4> kMarkers = {{
