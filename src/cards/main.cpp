@@ -56,6 +56,12 @@ int main(int argc, char** argv) {
     platform.signals = &signals;
     platform.select_line = [&](bool fossil, int port) {
       if (fossil) {
+        // Without /FD the standard streams become the line only to tell a caller
+        // why the door cannot start: the sysop's view keeps off them too.
+        if (!streams_are_the_line) {
+          terminal->KeepOffLine(kStandardInputPath);
+          terminal->KeepOffLine(kStandardOutputPath);
+        }
         line = MakeStdioComm();
       } else {
         // The sysop may have started the door on the very terminal that is the caller's line.

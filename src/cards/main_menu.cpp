@@ -6,6 +6,8 @@
 #include "cards/card_entry.hpp"
 #include "cards/card_state.hpp"
 #include "cards/deletion_menu.hpp"
+#include "cards/door_folder.hpp"
+#include "cards/door_folder_setup.hpp"
 #include "cards/messages.hpp"
 #include "cards/search.hpp"
 #include "door/display_files.hpp"
@@ -123,6 +125,8 @@ void MainMenu(Session& s, CardState& cards) {
 
 void RunDoor(Session& s) {
   s.program = ProgramInfo{kProgramTitle, NEXAL_VERSION, kProgramAuthor};
+  s.start.SharedConfigName = kSharedConfigName;
+  EnterDoorFolder(s);
   if (s.start.Command.Is("DELETE")) {
     Trapped(s, Module::kCards, [&] { DeletionMenu(s); });
     throw ProgramEnd{0};

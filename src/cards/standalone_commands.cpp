@@ -29,6 +29,14 @@ std::optional<int> RunStandaloneCommand(const std::vector<std::string>& typed, s
     out << VersionLine() << "\n";
     return tessaly::kExitNormal;
   }
+  // An option the program does not know (-h, -V, --bogus) is never a path to
+  // take as a configuration file, a folder or a packet.
+  for (const std::string& word : words) {
+    if (word.starts_with('-') && word != "--help" && word != "--version") {
+      err << "nexal: unknown option " << word << "\n\n" << UsageText();
+      return tessaly::kExitStartFailure;
+    }
+  }
   if (tessaly::Upper(first) == "SETUP") {
     if (words.size() != 2) {
       err << "nexal: SETUP takes one folder: nexal SETUP folder\n";

@@ -1,7 +1,7 @@
 #pragma once
 // The command lines answered before any session starts: --help, --version,
-// no argument at all, SETUP. They never draw a screen, open a line, write
-// TESSALY.ERR or touch a drop file.
+// no argument at all, an option the program does not know, SETUP. They never
+// draw a screen, open a line, write TESSALY.ERR or touch a drop file.
 
 #include <iosfwd>
 #include <optional>

@@ -1,5 +1,8 @@
 #include "door/comm_line.hpp"
 
+#include <exception>
+#include <string>
+
 #include "door/end_door.hpp"
 #include "door/local_wait.hpp"
 #include "screen/display.hpp"
@@ -10,6 +13,22 @@ namespace tessaly {
 
 namespace {
 constexpr std::int16_t kFossilSignature = 6484;
+}
+
+void TellCallerOnStandardStreams(Session& s, std::string_view line) {
+  if (!s.platform.select_line) return;
+  try {
+    Comm* comm = s.platform.select_line(true, s.caller.ComPort);
+    if (comm == nullptr) return;
+    const PortSettings settings{.port = s.caller.ComPort, .fossil = true};
+    if (comm->Open(settings) == kFossilSignature) {
+      comm->Send(std::string(line) + "\r\n");
+      comm->FlushOutput();
+    }
+    comm->Close();
+  } catch (const std::exception&) {
+    // The sysop has the message; a line that cannot carry it changes nothing.
+  }
 }
 
 void OpenCallerLine(Session& s, bool reopen) {

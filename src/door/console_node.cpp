@@ -18,10 +18,10 @@ std::string LineName(const Session& s) {
   const CallerInfo& c = s.caller;
   if (s.display.LocalMode) return "local";
   std::string line;
-  if (c.DropFileType == kDoor32Sys) {
-    line = (c.Door32Comm == 1 ? "serial handle " : "socket handle ") + TrimmedNumber(c.Door32Handle);
-  } else if (s.start.FossilMode == 1) {
+  if (s.start.FossilMode == 1) {
     line = "/FD";
+  } else if (c.DropFileType == kDoor32Sys) {
+    line = (c.Door32Comm == 1 ? "serial handle " : "socket handle ") + TrimmedNumber(c.Door32Handle);
   } else {
     line = SerialDevicePath(s.platform.environment, c.ComPort);
   }

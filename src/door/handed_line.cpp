@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "door/comm_line.hpp"
 #include "door/error_trap.hpp"
 #include "door/local_wait.hpp"
 #include "door/start_door.hpp"
@@ -15,8 +16,9 @@ namespace {
 constexpr Millis kMessageDelay = 3000;
 constexpr std::int16_t kBadFileNumber = 52;
 
-[[noreturn]] void Refuse(Session& s, const std::string& why) {
-  const std::string message = "DOOR32.SYS: " + why;
+// The reason on the local screen and to a sysop without a drawn one, then in
+// the error log; the program ends.
+[[noreturn]] void EndRefused(Session& s, const std::string& message) {
   s.screen.Beep();
   s.screen.WindowNewLine();
   ShowLocalLines(s, {message});
@@ -32,13 +34,33 @@ constexpr std::int16_t kBadFileNumber = 52;
   throw ProgramEnd{kExitStartFailure};
 }
 
+[[noreturn]] void Refuse(Session& s, const std::string& why) {
+  EndRefused(s, "DOOR32.SYS: " + why);
+}
+
+// A board that cannot hand a line over writes no handle (ENiGMA's -1) and
+// puts the caller on the door's standard streams; /FD says so. Without it the
+// caller, who is most likely there, hears why in one line.
+[[noreturn]] void RefuseNoHandle(Session& s) {
+  const std::string message = "nexal: " + s.caller.DropFilePath +
+                              " hands over no line (no handle on line 2): add /FD to the "
+                              "door's command line to take the line on standard input and output";
+  TellCallerOnStandardStreams(s, message);
+  EndRefused(s, message);
+}
+
 }  // namespace
 
 void TakeHandedLine(Session& s) {
   const CallerInfo& c = s.caller;
+  // With /FD the line is standard input and output, whatever handle the file gives.
+  if (s.start.FossilMode == 1) {
+    if (s.platform.select_line) s.platform.comm = s.platform.select_line(true, c.ComPort);
+    return;
+  }
   if (c.Door32Comm != kDoor32Serial && c.Door32Comm != kDoor32Socket)
     Refuse(s, "line 1 is not a comm type of 0 (local), 1 (serial) or 2 (telnet)");
-  if (c.Door32Handle < 0) Refuse(s, "line 2 is not the number of an open handle");
+  if (c.Door32Handle < 0) RefuseNoHandle(s);
   if (!s.platform.select_handed_line) return;
   std::string problem;
   Comm* line = s.platform.select_handed_line(c.Door32Comm, c.Door32Handle, problem);

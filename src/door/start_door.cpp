@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <initializer_list>
 #include <utility>
 
@@ -15,6 +16,7 @@
 #include "door/local_wait.hpp"
 #include "door/time_keeping.hpp"
 #include "dropfiles/line_format.hpp"
+#include "platform/dos_names.hpp"
 #include "platform/numbers.hpp"
 #include "platform/text.hpp"
 #include "screen/status_bar.hpp"
@@ -26,6 +28,15 @@ namespace {
 
 constexpr Millis kMessageDelay = 3000;
 constexpr std::int16_t kInputPastEnd = 62;
+
+// The names told when neither the door's folder nor the drop file gives them.
+constexpr const char* kPlainBbsName = "the BBS";
+constexpr const char* kPlainSysopName = "Sysop";
+
+// The names boards give their drop files; DORINFOx.DEF is matched apart.
+constexpr std::array<const char*, 9> kDropFileNames = {
+    "PCBOARD.SYS",  "USERS.SYS",  "DOOR.SYS",   "CALLINFO.BBS", "SFDOORS.DAT",
+    "USERINFO.DAT", "GTUSER.BBS", "TRIBBS.SYS", "DOOR32.SYS"};
 
 constexpr std::array<std::pair<const char*, const char*>, 4> kMarkers = {{
     {"%PCBDRIVE%", "PCBDRIVE"},
@@ -88,6 +99,48 @@ void ReadConfiguration(Session& s, const std::string& path) {
   c.SysopFirstName = Trim(lines[2]);
   c.SysopLastName = Trim(lines[3]);
   c.SysopName = c.SysopFirstName + " " + c.SysopLastName;
+}
+
+// A drop file named on the command line: one line for every node. The door's
+// folder may hold a configuration file of the same form; its lines 2 to 4
+// name the BBS and the sysop, and lines 5 and 6 serve GTUSER.BBS as ever.
+void TakeDropFileArgument(Session& s, const std::string& path) {
+  s.trap.Pass(Module::kStartDoor, 10);
+  CallerInfo& c = s.caller;
+  c.DropFilePath = ExpandMarkers(path, s.platform.environment);
+  const std::string& shared = s.start.SharedConfigName;
+  if (shared.empty() || !s.platform.files.Exists(shared)) return;
+  s.start.DoorConfig = ReadLeadingLines(s.platform.files, shared, 6);
+  std::vector<std::string> lines = s.start.DoorConfig;
+  lines.resize(std::max<std::size_t>(lines.size(), 4));
+  c.BbsName = Trim(lines[1]);
+  c.SysopFirstName = Trim(lines[2]);
+  c.SysopLastName = Trim(lines[3]);
+}
+
+// Names the door's folder left blank: from the drop file where its form gives
+// them, else plain ones.
+void CompleteBoardNames(Session& s) {
+  CallerInfo& c = s.caller;
+  const std::int16_t type = c.DropFileType;
+  // DOOR32.SYS's line 4 names the board's software, not the board.
+  if (c.BbsName.empty() && (type == kDorInfoDef || type == kTriBbsSys))
+    c.BbsName = Trim(c.BoardName);
+  if (c.BbsName.empty()) c.BbsName = kPlainBbsName;
+  // TRIBBS.SYS's reader has taken its sysop line already, and gives it back as read.
+  if (type == kTriBbsSys) return;
+  if (c.SysopFirstName.empty() && c.SysopLastName.empty()) {
+    if (type == kDorInfoDef) {
+      c.SysopFirstName = Trim(c.BoardSysopFirst);
+      c.SysopLastName = Trim(c.BoardSysopLast);
+    } else if (const std::string named = Trim(c.BbsSysopName); !named.empty()) {
+      const std::size_t blank = named.find(' ');
+      c.SysopFirstName = named.substr(0, blank);
+      c.SysopLastName = blank == std::string::npos ? "" : Trim(named.substr(blank + 1));
+    }
+  }
+  if (c.SysopFirstName.empty() && c.SysopLastName.empty()) c.SysopFirstName = kPlainSysopName;
+  c.SysopName = Trim(c.SysopFirstName + " " + c.SysopLastName);
 }
 
 // GTUSER.BBS names no port or node: configuration lines 5 and 6 do, 1 when absent or below.
@@ -205,6 +258,16 @@ std::int16_t DropFileTypeForPath(std::string_view path) {
   return kNoDropFile;
 }
 
+bool IsDropFileName(std::string_view path) {
+  const std::string name = Upper(SplitPath(path).name);
+  for (const char* known : kDropFileNames) {
+    if (name == known) return true;
+  }
+  // DORINFO1.DEF, DORINFO2.DEF ... DORINFOA.DEF: the node in one character.
+  return name.size() == 12 && name.starts_with("DORINFO") && name.ends_with(".DEF") &&
+         std::isalnum(static_cast<unsigned char>(name[7]));
+}
+
 std::int16_t InterruptLine(const CommandLine& command, const Environment& env) {
   const std::string& words = command.KeywordText();
   if (words.find_first_of("/*") == std::string::npos) return 0;
@@ -241,8 +304,13 @@ void StartDoor(Session& s) {
     } else {
       const std::string path = Trim(s.start.Command.ConfigPath());
       if (path.empty()) NoConfigurationFile(s);
-      ReadConfiguration(s, path);
+      const bool drop_file_named = IsDropFileName(path);
+      if (drop_file_named)
+        TakeDropFileArgument(s, path);
+      else
+        ReadConfiguration(s, path);
       ReadDropFile(s);
+      if (drop_file_named) CompleteBoardNames(s);
     }
 
     CallerInfo& c = s.caller;

@@ -34,12 +34,20 @@ std::string ExpandMarkers(std::string line, const Environment& env);
 // its case; 0 when it names none of the formats.
 std::int16_t DropFileTypeForPath(std::string_view path);
 
+// True when the name at the end of `path`, in any case, is one a board gives
+// its drop file (DOOR.SYS, DORINFO1.DEF, DOOR32.SYS ...): such a path on the
+// command line is the drop file itself, not a configuration file.
+bool IsDropFileName(std::string_view path);
+
 // The UART's interrupt line from the command line's keywords ("/3", "%IRQ%" with $IRQ); 0 for none.
 std::int16_t InterruptLine(const CommandLine& command, const Environment& env);
 
 // The start of a session: returns with s.caller filled, the mode decided and,
 // for a caller on the line, the port open; or ends the program (no
 // configuration file, an unknown drop file, a missing driver, a failure).
+// The first word names the configuration file, or the drop file itself: then
+// the BBS's and the sysop's names come from s.start.SharedConfigName in the
+// current folder, else from the drop file where it gives them, else defaults.
 void StartDoor(Session& s);
 
 }  // namespace tessaly

@@ -55,6 +55,12 @@ CommandLine::CommandLine(const std::vector<std::string>& words) {
   }
 }
 
+CommandLine CommandLine::WithConfigPath(const std::string& path) const {
+  CommandLine moved = *this;
+  moved.config_path_ = path;
+  return moved;
+}
+
 bool CommandLine::Has(const std::string& keyword) const {
   return keywords_.find(UpperAscii(keyword)) != std::string::npos;
 }

@@ -18,6 +18,9 @@ class CommandLine {
   // The configuration file's path: the first word as typed, unless that word is
   // itself a keyword ("nexal LOCAL", "nexal /FD"), when there is no path.
   const std::string& ConfigPath() const { return config_path_; }
+  // The same line with another path for the configuration file: the same file
+  // seen from the folder the door moved to. Keywords and the typed text stay.
+  CommandLine WithConfigPath(const std::string& path) const;
   // The upper-cased line without the path: where keywords are looked for.
   const std::string& KeywordText() const { return keywords_; }
   bool Has(const std::string& keyword) const;

@@ -76,6 +76,11 @@ class FileSystem {
   // Moves `from` to exactly `to` in one step, unless `to` exists: then it
   // moves nothing and returns false. Never replaces a file.
   virtual bool MoveToFreeName(const std::string& from, const std::string& to) = 0;
+  // The folder relative names are found in (and programs the door starts run
+  // in), as an absolute path.
+  virtual std::string CurrentFolder() = 0;
+  // Makes `path` (found without case) that folder.
+  virtual void ChangeFolder(const std::string& path) = 0;
 };
 
 // True when `path`, as it is spelt (no case search), is a folder, links followed.
@@ -92,6 +97,8 @@ class PosixFileSystem final : public FileSystem {
   std::vector<std::string> FileNames(const std::string& folder) override;
   void MakeFolder(const std::string& path) override;
   bool MoveToFreeName(const std::string& from, const std::string& to) override;
+  std::string CurrentFolder() override;
+  void ChangeFolder(const std::string& path) override;
 };
 
 }  // namespace tessaly

@@ -22,6 +22,11 @@ std::unique_ptr<Comm> MakeSerialComm(const Environment& environment);
 // The line on standard input and output. Open answers 6484 when both are usable.
 std::unique_ptr<Comm> MakeStdioComm();
 
+// Names that lead to the door's own standard input and output, for telling
+// the sysop's terminal that the caller's line is there (KeepOffLine).
+inline constexpr const char* kStandardInputPath = "/dev/stdin";
+inline constexpr const char* kStandardOutputPath = "/dev/stdout";
+
 // The same on any two descriptors (which stay the caller's: the line works on
 // copies of them).
 std::unique_ptr<Comm> MakeFdComm(int in, int out);

@@ -356,4 +356,18 @@ bool PosixFileSystem::MoveToFreeName(const std::string& from, const std::string&
   return true;
 }
 
+std::string PosixFileSystem::CurrentFolder() {
+  char* here = ::getcwd(nullptr, 0);
+  // A folder removed under the door has no name left: "." is all there is to say.
+  if (here == nullptr) return ".";
+  std::string folder = here;
+  std::free(here);
+  return folder;
+}
+
+void PosixFileSystem::ChangeFolder(const std::string& path) {
+  const std::string where = Find(path).value_or(path);
+  if (::chdir(where.c_str()) != 0) ThrowErrno("change to the folder", where);
+}
+
 }  // namespace tessaly

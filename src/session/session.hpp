@@ -97,6 +97,10 @@ struct TimeState {
 struct StartState {
   CommandLine Command{std::vector<std::string>{}};
   std::vector<std::string> DoorConfig;  // the configuration file's lines as read
+  // The configuration file in the door's folder that gives the BBS's and the
+  // sysop's names when a drop file stands in place of a configuration file;
+  // empty: none is looked for.
+  std::string SharedConfigName;
   std::int16_t FossilMode = 0;
   std::int16_t ComIrq = 0;
   std::int16_t FossilStatus = 0;

@@ -13,6 +13,7 @@ def run_door(args, cwd, timeout=30):
 
 
 def test_missing_drop_file_is_logged_with_its_reader_and_told_on_stderr(tmp_path):
+    (tmp_path / "card.dat").write_bytes(b"")  # a door folder
     (tmp_path / "door.cfg").write_bytes(
         f"{tmp_path}/node1/DOOR.SYS\r\nThe Example BBS\r\nPat\r\nSysop\r\n".encode())
     done = run_door(["door.cfg"], tmp_path)

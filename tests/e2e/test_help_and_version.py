@@ -1,5 +1,5 @@
 """A sysop asks the program what it is and how it is used: --help, --version, and
-nothing at all. These are answered before any session starts, so no file in the
+nothing at all, or an option it does not know. These are answered before any session starts, so no file in the
 folder is written or touched, the drop file its configuration names included."""
 
 import subprocess
@@ -9,7 +9,7 @@ import pytest
 from conftest import BINARY, PROJECT_VERSION, snapshot
 
 # Every form of the command line and every keyword the usage must name.
-FORMS = ["nexal CONFIG", "nexal LOCAL", "nexal DELETE", "nexal WATCH [n]",
+FORMS = ["nexal CONFIG", "nexal DROPFILE", "nexal LOCAL", "nexal DELETE", "nexal WATCH [n]",
          "nexal IMPORT [path ...]", "nexal SETUP folder", "nexal --help", "nexal --version",
          "/FD", "/TELNET", "/UTF8", "/n", "%IRQ%", "PHASE1", "PHASE3"]
 NO_CONFIGURATION = "No Configuration file has been specified!\n"
@@ -19,6 +19,12 @@ NO_CONFIGURATION = "No Configuration file has been specified!\n"
     pytest.param(["--help"], 0, "Usage: nexal CONFIG", "", id="help"),
     pytest.param(["--version"], 0, f"Nexal Business Cards {PROJECT_VERSION}\n", "", id="version"),
     pytest.param([], 2, "", NO_CONFIGURATION + "\nUsage: nexal CONFIG", id="no argument"),
+    pytest.param(["-h"], 2, "", "nexal: unknown option -h\n\nUsage: nexal CONFIG", id="-h"),
+    pytest.param(["-V"], 2, "", "nexal: unknown option -V\n\nUsage: nexal CONFIG", id="-V"),
+    pytest.param(["--bogus"], 2, "", "nexal: unknown option --bogus\n\nUsage: nexal CONFIG",
+                 id="--bogus"),
+    pytest.param(["node1.cfg", "-FD"], 2, "", "nexal: unknown option -FD\n\nUsage: nexal CONFIG",
+                 id="an option after the configuration file"),
 ])
 def test_answered_before_any_session(tmp_path, args, status, out, err):
     (tmp_path / "node1.cfg").write_bytes(

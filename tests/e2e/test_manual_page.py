@@ -6,14 +6,14 @@ import subprocess
 
 from conftest import PROJECT_VERSION, SOURCE
 
-FORMS = ["nexal config", "nexal LOCAL", "nexal DELETE", "nexal WATCH [n]",
+FORMS = ["nexal config", "nexal dropfile", "nexal LOCAL", "nexal DELETE", "nexal WATCH [n]",
          "nexal IMPORT [path ...]", "nexal SETUP folder", "nexal --help", "nexal --version"]
 KEYWORDS = ["/FD", "/TELNET", "/UTF8", "%IRQ%", "PHASE1", "PHASE3", "LOCAL"]
 SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "COMMANDS", "KEYWORDS", "CONFIGURATION FILE",
-            "FILES", "ENVIRONMENT", "SIGNALS", "EXIT STATUS", "DIAGNOSTICS", "EXAMPLES",
-            "SEE ALSO"]
-EXAMPLES = ["door32.sys", "node1.cfg /FD", "COM1=/dev/ttyUSB0 nexal", "socat TCP-LISTEN:2323",
-            "telnet 127.0.0.1 2323"]
+            "THE DOOR'S FOLDER", "FILES", "ENVIRONMENT", "SIGNALS", "EXIT STATUS", "DIAGNOSTICS",
+            "EXAMPLES", "SEE ALSO"]
+EXAMPLES = ["door32.sys", "node1.cfg /FD", "nexal /srv/bbs/drop/node1/DOOR32.SYS /FD",
+            "COM1=/dev/ttyUSB0 nexal", "socat TCP-LISTEN:2323", "telnet 127.0.0.1 2323"]
 
 
 def test_renders_without_warnings_and_names_every_form():

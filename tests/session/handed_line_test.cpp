@@ -26,6 +26,12 @@ struct Handed {
   int handle = -1;
 };
 
+// The line on standard input and output, as the platform is asked for it.
+struct Streams {
+  int calls = 0;
+  bool fossil = false;
+};
+
 // A door whose configuration names a DOOR32.SYS with `first_lines`, and whose
 // platform answers a handed line with `problem` (empty: the fake line).
 struct Door32Door {
@@ -45,6 +51,11 @@ struct Door32Door {
       why = problem;
       return problem.empty() ? &door.comm : nullptr;
     };
+    door.session.platform.select_line = [this](bool fossil, int) -> Comm* {
+      ++streams.calls;
+      streams.fossil = fossil;
+      return &door.comm;
+    };
   }
   std::optional<int> Start() {
     return door.RunUntilEnd([&] { StartDoor(door.session); });
@@ -53,6 +64,7 @@ struct Door32Door {
 
   TestDoor door;
   Handed handed;
+  Streams streams;
 };
 
 TEST(HandedLine, SocketAndSerialHandlesBecomeTheLine) {
@@ -66,6 +78,50 @@ TEST(HandedLine, SocketAndSerialHandlesBecomeTheLine) {
     EXPECT_EQ(d.door.session.platform.comm, &d.door.comm);
     EXPECT_EQ(d.door.session.display.LocalMode, 0);
     EXPECT_EQ(d.door.session.caller.NodeNumber, 2);
+  }
+}
+
+// A board that cannot hand a socket over (ENiGMA: comm type 2, handle -1)
+// runs the door on a pty: with /FD that is the line, whatever the file says.
+TEST(HandedLine, WithFdTheStandardStreamsAreTheLineWhateverTheHandle) {
+  for (const char* lines : {"2\r\n-1", "2\r\n7", "1\r\n-1", "2\r\nsocket", "5\r\n"}) {
+    Door32Door d(lines);
+    d.door.session.start.Command = CommandLine({"door.cfg", "/FD"});
+    d.door.session.platform.comm = nullptr;
+    EXPECT_EQ(d.Start(), std::nullopt) << lines;
+    EXPECT_EQ(d.handed.calls, 0) << lines;
+    EXPECT_EQ(d.streams.calls, 1) << lines;
+    EXPECT_TRUE(d.streams.fossil) << lines;
+    EXPECT_EQ(d.door.session.platform.comm, &d.door.comm) << lines;
+    EXPECT_TRUE(d.door.comm.is_open()) << lines;
+    EXPECT_TRUE(d.door.comm.last_settings().fossil) << lines;
+    EXPECT_EQ(d.door.session.display.LocalMode, 0) << lines;
+    EXPECT_EQ(d.door.session.caller.UserName, "Ann Example") << lines;
+    EXPECT_EQ(d.ErrorLog(), "") << lines;
+  }
+}
+
+// Without /FD, no handle is refused: the sysop reads why on his screen, on
+// standard error and in the log, and the caller (on standard output, as the
+// board put him there) gets the same one line before the door ends.
+TEST(HandedLine, NoHandleWithoutFdIsRefusedAndTheCallerHearsWhy) {
+  const std::string why =
+      "nexal: /bbs/door32.sys hands over no line (no handle on line 2): add /FD to the door's "
+      "command line to take the line on standard input and output";
+  for (const char* lines : {"2\r\n-1", "1\r\n-1", "2\r\nsocket", "2\r\n"}) {
+    Door32Door d(lines, {}, /*drawn=*/false);
+    EXPECT_EQ(d.Start(), kExitStartFailure) << lines;
+    EXPECT_EQ(d.handed.calls, 0) << lines;
+    EXPECT_EQ(d.streams.calls, 1) << lines;
+    EXPECT_TRUE(d.streams.fossil) << lines;
+    EXPECT_EQ(d.door.comm.sent(), why + "\r\n") << lines;
+    EXPECT_EQ(d.door.comm.closes(), 1) << lines;
+    EXPECT_FALSE(d.door.comm.is_open()) << lines;
+    EXPECT_EQ(d.door.session.screen.RowText(2) + d.door.ScreenRow(3), why) << lines;
+    EXPECT_THAT(d.door.terminal.notices(), ElementsAre(why)) << lines;
+    EXPECT_THAT(SplitTextLines(d.ErrorLog()),
+                ElementsAre(HasSubstr("ERROR #  52  in Line 99  ON"), why))
+        << lines;
   }
 }
 
@@ -111,8 +167,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "DOOR32.SYS: handle 0 is not a socket", 1},
         RefusedCase{"NotASerialLine", "1\r\n4", "is not a serial line",
                     "DOOR32.SYS: handle 4 is not a serial line", 1},
-        RefusedCase{"NoHandleNumber", "2\r\nsocket", "",
-                    "DOOR32.SYS: line 2 is not the number of an open handle", 0},
         RefusedCase{"UnknownCommType", "5\r\n7", "",
                     "DOOR32.SYS: line 1 is not a comm type of 0 (local), 1 (serial) or 2 (telnet)",
                     0}),

@@ -40,6 +40,20 @@ TEST(DropFileSelection, EveryRowOfTheTableWhateverTheCase) {
   for (const auto& [path, type] : rows) EXPECT_EQ(DropFileTypeForPath(path), type) << path;
 }
 
+TEST(DropFileNames, OnlyTheNamesBoardsGiveTheirDropFiles) {
+  for (const char* path :
+       {"/bbs/node1/DOOR.SYS", "door32.sys", "/bbs/Door32.Sys", "PCBOARD.SYS", "users.sys",
+        "CALLINFO.BBS", "/bbs/DORINFO1.DEF", "dorinfoa.def", "SFDOORS.DAT", "USERINFO.DAT",
+        "GTUSER.BBS", "TRIBBS.SYS"}) {
+    EXPECT_TRUE(IsDropFileName(path)) << path;
+  }
+  for (const char* path : {"node1.cfg", "nexal.cfg", "/bbs/door.sys.bak", "/bbs/MYDOOR.SYS",
+                           "DORINFO.DEF", "DORINFO10.DEF", "DORINFO-.DEF", "/bbs/DOOR.SYS/door.cfg",
+                           "CHAIN.TXT", ""}) {
+    EXPECT_FALSE(IsDropFileName(path)) << path;
+  }
+}
+
 TEST(ConfigurationMarkers, ExpandedAtTheirFirstOccurrenceInAnyCase) {
   FakeEnvironment env;
   env.Set("PCBDRIVE", "C:");
@@ -288,6 +302,83 @@ TEST_F(StartDoorTest, ConfigurationFileMissingOrShort) {
   EXPECT_EQ(shorter.RunUntilEnd([&] { StartDoor(shorter.session); }), tessaly::kExitFailure);
   EXPECT_THAT(shorter.files.FileBytes("TESSALY.ERR").value_or(""),
               HasSubstr("ERROR #  62  in Line 10  ON"));
+}
+
+// A drop file named on the command line serves every node: the BBS's and the
+// sysop's names come from nexal.cfg in the door's folder, else from the drop
+// file where its form gives them, else plain ones.
+TEST(DropFileOnTheCommandLine, NamesFromTheSharedConfigurationTheDropFileOrPlain) {
+  const std::string door_sys = "COM0:\r\n0\r\n" + std::string(32, '\n') + "Pat Q Sysop\r\n";
+  const std::string dorinfo =
+      "Dorinfo Board\r\nDana\r\nBoardop\r\nCOM0\r\n0 BAUD\r\n\r\nAnn\r\nCaller\r\n";
+  const std::string tribbs = "1\r\nAnn Caller\r\nPW\r\n10\r\nN\r\nY\r\n30\r\n\r\n\r\n\r\n"
+                             "1\r\n0\r\n0\r\n0\r\n\r\nN\r\nTri Board\r\nTerry Tribbs\r\n";
+  const std::string door32 = "0\r\n-1\r\n0\r\nSoftware 1.0\r\n1\r\nAnn Caller\r\n";
+  struct Case {
+    const char* name;
+    const char* path;
+    std::string bytes;
+    std::optional<std::string> shared;  // nexal.cfg's bytes
+    const char* bbs;
+    const char* first;
+    const char* last;
+    const char* sysop;
+  };
+  for (const Case& k : {
+           Case{"shared over DOOR.SYS", "/bbs/node1/DOOR.SYS", door_sys,
+                "/bbs/node9/DOOR.SYS\r\n The Example BBS \r\n Pat \r\n Sysop \r\n",
+                "The Example BBS", "Pat", "Sysop", "Pat Sysop"},
+           Case{"shared over DORINFO", "/bbs/node2/DORINFO2.DEF", dorinfo,
+                "\r\nThe Example BBS\r\nPat\r\nSysop\r\n", "The Example BBS", "Pat", "Sysop",
+                "Pat Sysop"},
+           Case{"a shared file with only the BBS", "/bbs/DOOR32.SYS", door32,
+                "x\r\nThe Example BBS\r\n", "The Example BBS", "Sysop", "", "Sysop"},
+           Case{"DOOR.SYS names the sysop", "/bbs/node1/door.sys", door_sys, std::nullopt,
+                "the BBS", "Pat", "Q Sysop", "Pat Q Sysop"},
+           Case{"DORINFO names both", "/bbs/DORINFO1.DEF", dorinfo, std::nullopt,
+                "Dorinfo Board", "Dana", "Boardop", "Dana Boardop"},
+           Case{"TRIBBS names both", "/bbs/TRIBBS.SYS", tribbs, std::nullopt, "Tri Board", "Terry",
+                "Tribbs", "Terry Tribbs"},
+           Case{"DOOR32 names only the software", "/bbs/DOOR32.SYS", door32, std::nullopt,
+                "the BBS", "Sysop", "", "Sysop"},
+       }) {
+    TestDoor fresh;
+    fresh.files.SetFile(k.path, k.bytes);
+    if (k.shared) fresh.files.SetFile("nexal.cfg", *k.shared);
+    fresh.session.start.SharedConfigName = "nexal.cfg";
+    fresh.session.start.Command = CommandLine({k.path, "PHASE1"});
+    EXPECT_EQ(fresh.RunUntilEnd([&] { StartDoor(fresh.session); }), std::nullopt) << k.name;
+    const CallerInfo& c = fresh.session.caller;
+    EXPECT_EQ(c.DropFilePath, k.path) << k.name;
+    EXPECT_EQ(c.DropFileType, DropFileTypeForPath(k.path)) << k.name;
+    EXPECT_EQ(c.BbsName, k.bbs) << k.name;
+    EXPECT_EQ(c.SysopFirstName, k.first) << k.name;
+    EXPECT_EQ(c.SysopLastName, k.last) << k.name;
+    EXPECT_EQ(c.SysopName, k.sysop) << k.name;
+    EXPECT_EQ(fresh.files.FileBytes("TESSALY.ERR"), std::nullopt) << k.name;
+  }
+}
+
+TEST(DropFileOnTheCommandLine, GtUserTakesPortAndNodeFromTheSharedConfiguration) {
+  TestDoor fresh;
+  fresh.files.SetFile("/bbs/GTUSER.BBS", "A JOE X 1 2400 ANSI 06-11-94 60 45 10:00\r\n");
+  fresh.files.SetFile("NEXAL.CFG", "\r\nThe Example BBS\r\nPat\r\nSysop\r\n3\r\n2\r\n");
+  fresh.session.start.SharedConfigName = "nexal.cfg";
+  fresh.session.start.Command = CommandLine({"/bbs/GTUSER.BBS"});
+  EXPECT_EQ(fresh.RunUntilEnd([&] { StartDoor(fresh.session); }), std::nullopt);
+  EXPECT_EQ(fresh.session.caller.ComPort, 3);
+  EXPECT_EQ(fresh.session.caller.NodeNumber, 2);
+  EXPECT_EQ(fresh.session.caller.BbsName, "The Example BBS");
+}
+
+TEST(DropFileOnTheCommandLine, AMissingDropFileIsReportedAsFromAConfigurationFile) {
+  TestDoor fresh;
+  fresh.session.start.SharedConfigName = "nexal.cfg";
+  fresh.session.start.Command = CommandLine({"/bbs/node3/DOOR.SYS", "/FD"});
+  EXPECT_EQ(fresh.RunUntilEnd([&] { StartDoor(fresh.session); }), kExitFailure);
+  EXPECT_EQ(fresh.session.caller.DropFilePath, "/bbs/node3/DOOR.SYS");
+  EXPECT_THAT(fresh.files.FileBytes("TESSALY.ERR").value_or(""),
+              HasSubstr("ERROR #  53  in Line 30  ON"));
 }
 
 TEST_F(StartDoorTest, DosVersionCheck) {

@@ -66,6 +66,18 @@ TEST(StandaloneCommands, StreamsAndStatuses) {
            Case{"local", {"LOCAL"}, std::nullopt, "", ""},
            Case{"delete", {"DELETE"}, std::nullopt, "", ""},
            Case{"help after a configuration", {"door.cfg", "--help"}, std::nullopt, "", ""},
+           Case{"a drop file", {"/bbs/node1/DOOR32.SYS", "/FD"}, std::nullopt, "", ""},
+           Case{"-h", {"-h"}, 2, "", "nexal: unknown option -h\n\n" + usage},
+           Case{"-V", {"-V"}, 2, "", "nexal: unknown option -V\n\n" + usage},
+           Case{"--bogus", {"--bogus"}, 2, "", "nexal: unknown option --bogus\n\n" + usage},
+           Case{"an option after a configuration",
+                {"door.cfg", "-FD"},
+                2,
+                "",
+                "nexal: unknown option -FD\n\n" + usage},
+           Case{"an option for SETUP", {"SETUP", "--force"}, 2, "",
+                "nexal: unknown option --force\n\n" + usage},
+           Case{"a lone dash", {"IMPORT", "-"}, 2, "", "nexal: unknown option -\n\n" + usage},
        }) {
     const Answer answer = Answered(k.words);
     EXPECT_EQ(answer.status, k.status) << k.name;
@@ -77,6 +89,8 @@ TEST(StandaloneCommands, StreamsAndStatuses) {
 TEST(Usage, NamesEveryFormKeywordAndStatusWithinEightyColumns) {
   const std::string usage = UsageText();
   for (const char* form : {"nexal CONFIG",
+                           "nexal DROPFILE",
+                           "nexal.cfg",
                            "nexal LOCAL",
                            "nexal DELETE",
                            "nexal WATCH [n]",

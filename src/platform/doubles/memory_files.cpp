@@ -242,6 +242,15 @@ bool MemoryFileSystem::MoveToFreeName(const std::string& from, const std::string
   return true;
 }
 
+void MemoryFileSystem::ChangeFolder(const std::string& path) {
+  const Parsed parsed = Parse(path);
+  const std::optional<std::string> found =
+      parsed.parts.empty() ? std::optional<std::string>(Normal(path))
+                           : Resolve(parsed.parts, parsed.absolute, false);
+  if (!found) throw PlatformError(ENOENT, "change to the folder", path);
+  current_folder_ = parsed.absolute ? *found : Normal(JoinPath(current_folder_, *found));
+}
+
 void MemoryFileSystem::SetFile(const std::string& path, std::string_view bytes) {
   std::shared_ptr<std::string>& stored = files_[Normal(path)];
   if (stored) {

@@ -30,6 +30,10 @@ class MemoryFileSystem final : public FileSystem {
   std::vector<std::string> FileNames(const std::string& folder) override;
   void MakeFolder(const std::string& path) override;
   bool MoveToFreeName(const std::string& from, const std::string& to) override;
+  // Relative names stay as they are stored: the current folder is only a name
+  // that ChangeFolder sets and CurrentFolder reports ("/door" at first).
+  std::string CurrentFolder() override { return current_folder_; }
+  void ChangeFolder(const std::string& path) override;
 
   // Puts a file under exactly this name, replacing what was there.
   void SetFile(const std::string& path, std::string_view bytes);
@@ -53,6 +57,7 @@ class MemoryFileSystem final : public FileSystem {
 
   std::map<std::string, std::shared_ptr<std::string>> files_;
   std::set<std::string> folders_;  // made empty by MakeFolder
+  std::string current_folder_ = "/door";
   std::shared_ptr<int> fail_writes_with_;  // shared with open files
   std::shared_ptr<std::function<void()>> before_next_lock_;  // shared with open files
 };
