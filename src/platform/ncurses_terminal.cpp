@@ -355,8 +355,9 @@ void CursesTerminal::Resume() {
 
 }  // namespace
 
-std::unique_ptr<SysopTerminal> OpenSysopTerminal(bool standard_streams_are_the_line) {
-  return std::make_unique<ConsoleServer>(OpenLocalTerminal(standard_streams_are_the_line),
+std::unique_ptr<SysopTerminal> OpenSysopTerminal(bool standard_streams_are_the_line,
+                                                 const Clock& clock) {
+  return std::make_unique<ConsoleServer>(OpenLocalTerminal(standard_streams_are_the_line), clock,
                                          ConsoleServer::kSettleMillis);
 }
 
