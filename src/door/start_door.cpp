@@ -243,6 +243,7 @@ void StartDoor(Session& s) {
       if (path.empty()) NoConfigurationFile(s);
       ReadConfiguration(s, path);
       ReadDropFile(s);
+      CheckNodeNumber(s);
     }
 
     CallerInfo& c = s.caller;

@@ -88,7 +88,7 @@ class NullTerminal final : public SysopTerminal {
   void Resume() override {}
   void Notice(const std::string& line) override {
     if (quiet_) return;
-    std::fputs(line.c_str(), stderr);
+    std::fputs(Cp437ToSysopText(line).c_str(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
   }

@@ -145,6 +145,18 @@ TEST(SysopTerminal, NoticesReachStandardErrorUnlessItIsTheLine) {
   EXPECT_EQ(Waiting(line.second.get()), "");
 }
 
+// A caller's name from a drop file in a notice: the PC's letters as the
+// sysop's terminal writes them, and nothing that could steer it.
+TEST(SysopTerminal, NoticesAreWrittenInTheSysopsCharacterSet) {
+  Pair line = MakeSocketPair();
+  Pair errors = MakePipe();
+  {
+    StandardStreams streams(line.first.get(), line.first.get(), errors.second.get());
+    OpenSysopTerminal(true, kClock)->Notice("Caller M\x81ller\x1b[2J\x07");
+  }
+  EXPECT_EQ(Waiting(errors.first.get()), "Caller M\xC3\xBCller?[2J?\n");
+}
+
 TEST(SysopTerminal, NoticesStayOffASerialLineThatIsStandardError) {
   Pair input = MakePipe();
   Pair output = MakePipe();
