@@ -172,34 +172,23 @@ class Attachment {
   }
 
   std::optional<Outcome> Take(const console::Frame& frame) {
-    switch (frame.type) {
-      case Type::kSummary:
+    using Kind = console::NodeMessage::Kind;
+    const console::NodeMessage message = console::TakeNodeMessage(frame, screen_);
+    switch (message.kind) {
+      case Kind::kNothing:
         break;
-      case Type::kScreen:
-        if (auto change = console::DecodeScreenChange(frame.payload))
-          console::ApplyScreenChange(*change, screen_);
-        break;
-      case Type::kBell:
-        screen_.Beep();
-        break;
-      case Type::kRunShell:
+      case Kind::kRunShell:
         RunShell();
         break;
-      case Type::kEnded: {
-        const auto how = console::DecodeSessionEnd(frame.payload);
+      case Kind::kEnded:
         terminal_.Draw(screen_);
         return Outcome{"Node " + std::to_string(node_) + " has ended: " +
-                           std::string(console::SessionEndText(
-                               how.value_or(console::SessionEnd::kCallerLeft))) +
-                           ".",
+                           std::string(console::SessionEndText(message.how)) + ".",
                        0};
-      }
-      case Type::kRefused:
+      case Kind::kRefused:
         return Outcome{"Node " + std::to_string(node_) +
                            " refused this console: only the door's own user and root may watch.",
                        kExitTrouble};
-      default:
-        break;
     }
     return std::nullopt;
   }
