@@ -1,7 +1,9 @@
 #include "platform/console_server.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -304,6 +306,35 @@ TEST_F(ConsoleServerTest, AFewMayWatchAndTheNextIsClosed) {
   EXPECT_EQ(ReceiveSome(late, buffer, sizeof buffer), -1);  // closed, nothing sent
   for (int fd : watching) CloseSocket(fd);
   CloseSocket(late);
+}
+
+// One range of node numbers: a node outside it gets no socket, and a socket
+// named outside it is not listed.
+TEST(ConsoleNodes, OnlyNodeNumbersGetSocketsAndListings) {
+  for (const int node : {0, -1, 32768}) {
+    ConsoleListener listener;
+    std::string problem;
+    EXPECT_FALSE(listener.Open(node, problem));
+    EXPECT_EQ(problem, "node " + std::to_string(node) + " is not a node number from 1 to 32767");
+  }
+  char folder[] = "/tmp/nexal-nodes-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  char* before = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir(folder), 0);
+  ASSERT_EQ(mkdir(kConsoleFolder, 0700), 0);
+  const std::vector<std::string> names = {"node0", "node1", "node007", "node32767", "node32768",
+                                          "node99999", "node-1", "node12a"};
+  for (const std::string& name : names) {
+    const int fd = open((std::string(kConsoleFolder) + "/" + name).c_str(), O_CREAT | O_WRONLY, 0600);
+    EXPECT_GE(fd, 0);
+    close(fd);
+  }
+  EXPECT_EQ(NodeSockets(), (std::vector<int>{1, 32767}));
+  for (const std::string& name : names) unlink((std::string(kConsoleFolder) + "/" + name).c_str());
+  rmdir(kConsoleFolder);
+  EXPECT_EQ(chdir(before), 0);
+  free(before);
+  rmdir(folder);
 }
 
 struct ReserveCase {
