@@ -77,7 +77,7 @@ std::string ListLine(int node, const console::Summary& summary) {
                 static_cast<long long>(std::min<std::int64_t>(summary.idle, 9999)));
   char number[8];
   std::snprintf(number, sizeof number, "%5d ", node);
-  const std::size_t used = 6 + kCallerWidth + 1 + kLineWidth + std::strlen(numbers);
+  const std::size_t used = std::strlen(number) + kCallerWidth + 1 + kLineWidth + std::strlen(numbers);
   return number + Column(summary.caller, kCallerWidth) + " " + Column(summary.line, kLineWidth) +
          numbers + Cp437ToSysopText(summary.top.substr(0, used < kListWidth ? kListWidth - used : 0));
 }
