@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<Comm> line;
   int exit_code = 0;
   try {
-    auto terminal = OpenSysopTerminal(streams_are_the_line);
+    auto terminal = OpenSysopTerminal(streams_are_the_line, clock);
     Platform platform{clock, files, processes, environment, *terminal, waiter, &no_line};
     platform.signals = &signals;
     platform.select_line = [&](bool fossil, int port) {

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include "door/local_wait.hpp"
+#include "door/start_door.hpp"
+#include "platform/console_socket.hpp"
 #include "platform/line_backends.hpp"
+#include "platform/program_end.hpp"
 #include "platform/numbers.hpp"
 #include "platform/text.hpp"
 #include "session/session.hpp"
@@ -11,6 +15,8 @@
 
 namespace tessaly {
 namespace {
+
+constexpr Millis kMessageDelay = 3000;
 
 // The caller's line as the sysop knows it: the device, the handed-over
 // streams or the inherited handle, and the speed the board said.
@@ -44,6 +50,17 @@ std::string TopLine(const Session& s) {
 }
 
 }  // namespace
+
+void CheckNodeNumber(Session& s) {
+  if (IsNodeNumber(s.caller.NodeNumber)) return;
+  s.screen.Beep();
+  s.screen.WindowNewLine();
+  ShowLocalLines(s, {s.caller.DropFilePath + ": node " + TrimmedNumber(s.caller.NodeNumber) +
+                     " is not a node number from " + TrimmedNumber(kFirstNode) + " to " +
+                     TrimmedNumber(kLastNode)});
+  Delay(s, kMessageDelay);
+  throw ProgramEnd{kExitStartFailure};
+}
 
 void ListenForConsoles(Session& s) {
   const auto summary = [&s] {

@@ -10,4 +10,8 @@ class Session;
 // sees no drawn screen is told why on standard error.
 void ListenForConsoles(Session& s);
 
+// Ends the start of a session whose drop file gave a node number outside
+// the node numbers (1-32767), saying so: its consoles could not find it.
+void CheckNodeNumber(Session& s);
+
 }  // namespace tessaly

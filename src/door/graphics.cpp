@@ -16,6 +16,11 @@ constexpr Millis kAttemptWait = 2000;
 constexpr Millis kAnswerRestWait = 250;
 // A terminal that answered once answers again; the wait only covers a slow line.
 constexpr Millis kRowsAnswerWait = 1000;
+// Bytes read between two looks at the clock, the stop signals and the
+// carrier: a flood of plain bytes must not hold the door here.
+constexpr int kMostBytesPerLook = 4096;
+// Longer than any cursor report ("ESC[row;columnR"): the rest is not one.
+constexpr std::size_t kLongestReport = 64;
 
 // Reads from the line until `done` says stop or the deadline passes. A lost
 // carrier or a stop signal ends the session at once: a hung-up line wakes
@@ -26,7 +31,7 @@ bool ReadLineUntil(Session& s, Millis deadline, Done done) {
   Comm& comm = s.comm();
   for (;;) {
     CheckStopAndCarrier(s);
-    while (comm.CharactersWaiting())
+    for (int n = 0; n < kMostBytesPerLook && comm.CharactersWaiting(); ++n)
       if (done(comm.ReadChar())) return true;
     if (clock.Ticks() >= deadline) return false;
     RefreshViews(s);
@@ -62,7 +67,7 @@ std::string ReadReport(Session& s, Millis wait) {
   std::string report;
   ReadLineUntil(s, s.platform.clock.Ticks() + wait, [&report](std::uint8_t c) {
     report += static_cast<char>(c);
-    return c == 'R';
+    return c == 'R' || report.size() >= kLongestReport;
   });
   return report;
 }

@@ -311,6 +311,7 @@ void StartDoor(Session& s) {
         ReadConfiguration(s, path);
       ReadDropFile(s);
       if (drop_file_named) CompleteBoardNames(s);
+      CheckNodeNumber(s);
     }
 
     CallerInfo& c = s.caller;

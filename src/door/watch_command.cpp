@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -30,36 +31,61 @@ constexpr char kDetachKey = 0x1D;
 constexpr int kExitTrouble = 1;
 constexpr int kExitUsage = 2;
 
-// The summary a node gives a list request; nothing when it does not answer.
-std::optional<console::Summary> AskSummary(int fd) {
-  if (!SendAll(fd, EncodeFrame(Type::kList))) return std::nullopt;
+// What a node gives a list request.
+struct Answer {
+  enum class Kind { kSummary, kRefused, kNone } kind = Kind::kNone;
+  console::Summary summary;
+};
+
+Answer AskSummary(int fd) {
+  if (!SendAll(fd, EncodeFrame(Type::kList))) return {};
   console::FrameReader in;
   std::array<char, 2048> buffer;
   for (;;) {
-    if (!WaitReadable(fd, kListAnswerMillis)) return std::nullopt;
+    if (!WaitReadable(fd, kListAnswerMillis)) return {};
     const long got = ReceiveSome(fd, buffer.data(), buffer.size());
-    if (got < 0) return std::nullopt;
+    if (got < 0) return {};
     in.Add(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
     if (auto frame = in.Next()) {
-      if (frame->type != Type::kSummary) return std::nullopt;
-      return console::DecodeSummary(frame->payload);
+      if (frame->type == Type::kRefused) return {Answer::Kind::kRefused, {}};
+      if (frame->type != Type::kSummary) return {};
+      const auto summary = console::DecodeSummary(frame->payload);
+      if (!summary) return {};
+      return {Answer::Kind::kSummary, *summary};
     }
-    if (in.Bad()) return std::nullopt;
+    if (in.Bad()) return {};
   }
 }
 
-// The list's columns; the screen's top line gets what is left of 79.
-constexpr const char* kListHeader = "Node Caller               Line                Left  Idle  Screen";
+// The list's columns; the screen's top line gets what is left of 79. The
+// Line column holds "serial handle 32767 115200".
+constexpr const char* kListHeader =
+    "Node  Caller               Line                        Left  Idle  Screen";
+constexpr std::size_t kCallerWidth = 20;
+constexpr std::size_t kLineWidth = 26;
 constexpr std::size_t kListWidth = 79;
 
+// A column of the node's text, cut and filled to `width` while it is still
+// one byte a column, then shown in the sysop's character set.
+std::string Column(const std::string& text, std::size_t width) {
+  return Cp437ToSysopText(FixedField(text, width));
+}
+
 std::string ListLine(int node, const console::Summary& summary) {
-  char head[80];
-  std::snprintf(head, sizeof head, "%4d %-20.20s %-18.18s %4dm %4llds  ", node,
-                summary.caller.c_str(), summary.line.c_str(), summary.time_left,
+  char numbers[40];
+  std::snprintf(numbers, sizeof numbers, " %4dm %4llds  ", summary.time_left,
                 static_cast<long long>(std::min<std::int64_t>(summary.idle, 9999)));
-  std::string line = head;
-  std::string top = summary.top.substr(0, kListWidth > line.size() ? kListWidth - line.size() : 0);
-  return line + Cp437ToUtf8(top);
+  char number[8];
+  std::snprintf(number, sizeof number, "%5d ", node);
+  const std::size_t used = std::strlen(number) + kCallerWidth + 1 + kLineWidth + std::strlen(numbers);
+  return number + Column(summary.caller, kCallerWidth) + " " + Column(summary.line, kLineWidth) +
+         numbers + Cp437ToSysopText(summary.top.substr(0, used < kListWidth ? kListWidth - used : 0));
+}
+
+std::string NodeWithout(int node, const std::string& why) {
+  char number[8];
+  std::snprintf(number, sizeof number, "%5d ", node);
+  return std::string(number) + "(" + Cp437ToSysopText(why) + ")";
 }
 
 int ListNodes() {
@@ -67,12 +93,24 @@ int ListNodes() {
   for (int node : NodeSockets()) {
     std::string problem;
     const int fd = ConnectToNode(node, problem);
-    if (fd < 0) continue;  // a socket left by a node that was killed
-    const auto summary = AskSummary(fd);
+    if (fd < 0) {
+      // A socket left by a node that was killed is not listed.
+      if (problem != "not running") lines.push_back(NodeWithout(node, problem));
+      continue;
+    }
+    const Answer answer = AskSummary(fd);
     CloseSocket(fd);
-    char busy[40];
-    std::snprintf(busy, sizeof busy, "%4d (busy: no answer)", node);
-    lines.push_back(summary ? ListLine(node, *summary) : busy);
+    switch (answer.kind) {
+      case Answer::Kind::kSummary:
+        lines.push_back(ListLine(node, answer.summary));
+        break;
+      case Answer::Kind::kRefused:
+        lines.push_back(NodeWithout(node, "refused: only the door's own user and root may watch"));
+        break;
+      case Answer::Kind::kNone:
+        lines.push_back(NodeWithout(node, "busy: no answer"));
+        break;
+    }
   }
   if (lines.empty()) {
     std::printf("No node is running in this door's folder.\n");
@@ -134,34 +172,23 @@ class Attachment {
   }
 
   std::optional<Outcome> Take(const console::Frame& frame) {
-    switch (frame.type) {
-      case Type::kSummary:
+    using Kind = console::NodeMessage::Kind;
+    const console::NodeMessage message = console::TakeNodeMessage(frame, screen_);
+    switch (message.kind) {
+      case Kind::kNothing:
         break;
-      case Type::kScreen:
-        if (auto change = console::DecodeScreenChange(frame.payload))
-          console::ApplyScreenChange(*change, screen_);
-        break;
-      case Type::kBell:
-        screen_.Beep();
-        break;
-      case Type::kRunShell:
+      case Kind::kRunShell:
         RunShell();
         break;
-      case Type::kEnded: {
-        const auto how = console::DecodeSessionEnd(frame.payload);
+      case Kind::kEnded:
         terminal_.Draw(screen_);
         return Outcome{"Node " + std::to_string(node_) + " has ended: " +
-                           std::string(console::SessionEndText(
-                               how.value_or(console::SessionEnd::kCallerLeft))) +
-                           ".",
+                           std::string(console::SessionEndText(message.how)) + ".",
                        0};
-      }
-      case Type::kRefused:
+      case Kind::kRefused:
         return Outcome{"Node " + std::to_string(node_) +
                            " refused this console: only the door's own user and root may watch.",
                        kExitTrouble};
-      default:
-        break;
     }
     return std::nullopt;
   }
@@ -205,11 +232,12 @@ class Attachment {
 };
 
 int Attach(const std::string& number) {
-  const bool digits = !number.empty() && number.size() <= 5 &&
+  const bool digits = !number.empty() && number.size() <= 6 &&
                       number.find_first_not_of("0123456789") == std::string::npos;
-  const int node = digits ? std::stoi(number) : 0;
-  if (node < 1) {
-    std::fprintf(stderr, "nexal WATCH: \"%s\" is not a node number.\n", number.c_str());
+  const int node = digits ? static_cast<int>(std::stol(number)) : 0;
+  if (!IsNodeNumber(node)) {
+    std::fprintf(stderr, "nexal WATCH: \"%s\" is not a node number (%d-%d).\n",
+                 Cp437ToSysopText(number).c_str(), kFirstNode, kLastNode);
     return kExitUsage;
   }
   std::string problem;

@@ -256,6 +256,26 @@ void ApplyScreenChange(const ScreenChange& change, ScreenModel& screen) {
   screen.ShowCursor(change.cursor_visible);
 }
 
+NodeMessage TakeNodeMessage(const Frame& frame, ScreenModel& screen) {
+  switch (frame.type) {
+    case Type::kScreen:
+      if (auto change = DecodeScreenChange(frame.payload)) ApplyScreenChange(*change, screen);
+      return {};
+    case Type::kBell:
+      screen.Beep();
+      return {};
+    case Type::kRunShell:
+      return {NodeMessage::Kind::kRunShell};
+    case Type::kEnded:
+      return {NodeMessage::Kind::kEnded,
+              DecodeSessionEnd(frame.payload).value_or(SessionEnd::kCallerLeft)};
+    case Type::kRefused:
+      return {NodeMessage::Kind::kRefused};
+    default:
+      return {};
+  }
+}
+
 std::optional<std::string> DecodeKey(std::string_view payload) {
   if (payload.size() == 1 && payload[0] != '\0') return std::string(payload);
   if (payload.size() == 2 && payload[0] == '\0') return std::string(payload);

@@ -125,6 +125,15 @@ std::optional<ScreenChange> DiffScreens(const ScreenCopy* before, const ScreenCo
 // Writes a change into a screen model (the console's copy of the node's screen).
 void ApplyScreenChange(const ScreenChange& change, ScreenModel& screen);
 
+// What a console does with a message from its node: a screen change and a
+// bell go to its copy of the node's screen here; the rest is the console's
+// to act on. A message a console does not expect changes nothing.
+struct NodeMessage {
+  enum class Kind { kNothing, kRunShell, kEnded, kRefused } kind = Kind::kNothing;
+  SessionEnd how = SessionEnd::kCallerLeft;  // for kEnded
+};
+NodeMessage TakeNodeMessage(const Frame& frame, ScreenModel& screen);
+
 // A key the node takes: one character other than NUL, or NUL and a scan code.
 std::optional<std::string> DecodeKey(std::string_view payload);
 std::optional<SessionEnd> DecodeSessionEnd(std::string_view payload);

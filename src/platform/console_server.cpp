@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/epoll.h>
+#include <sys/resource.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -20,11 +21,20 @@ using console::Type;
 
 // How long the door's end may wait for consoles to take their last bytes.
 constexpr int kEndFlushMillis = 300;
+// How long the listener rests after the process ran out of descriptors.
+constexpr Millis kOutOfDescriptorsRest = 1000;
+
+long DescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1L << 20;
+  return static_cast<long>(limit.rlim_cur);
+}
 
 }  // namespace
 
-ConsoleServer::ConsoleServer(std::unique_ptr<SysopTerminal> local, int settle_millis)
-    : local_(std::move(local)), settle_millis_(settle_millis) {}
+ConsoleServer::ConsoleServer(std::unique_ptr<SysopTerminal> local, const Clock& clock,
+                             int settle_millis)
+    : local_(std::move(local)), clock_(clock), settle_millis_(settle_millis) {}
 
 ConsoleServer::~ConsoleServer() {
   // Every end of the door passes here (main's scope), the error trap's too:
@@ -91,14 +101,35 @@ bool ConsoleServer::ListenForConsoles(int node, std::function<console::Summary()
   return true;
 }
 
-void ConsoleServer::AddConsole(int fd) {
+bool ConsoleServer::LeavesReserve(int fd, long limit) {
+  // Descriptors are handed out lowest first: every one below `fd` is taken.
+  return fd < limit - kReservedDescriptors;
+}
+
+bool ConsoleServer::AddConsole(int fd) {
+  if (Waiting() >= kMostWaiting || !LeavesReserve(fd, DescriptorLimit())) {
+    CloseSocket(fd);
+    return false;
+  }
   EnsurePoller();
   auto c = std::make_unique<Console>();
   c->fd = fd;
   c->id = next_id_++;
+  c->since = clock_.Ticks();
   Watch(fd, false, false);
   consoles_.push_back(std::move(c));
   SyncLocalHandle();
+  return true;
+}
+
+int ConsoleServer::Waiting() const {
+  return static_cast<int>(std::count_if(consoles_.begin(), consoles_.end(),
+                                        [](const auto& c) { return !c->attached && !c->gone; }));
+}
+
+int ConsoleServer::Attached() const {
+  return static_cast<int>(std::count_if(consoles_.begin(), consoles_.end(),
+                                        [](const auto& c) { return c->attached && !c->gone; }));
 }
 
 int ConsoleServer::WaitHandle() const {
@@ -188,6 +219,10 @@ void ConsoleServer::Take(Console& c, const console::Frame& frame) {
       return;
     case Type::kAttach:
       if (c.attached) break;
+      if (Attached() >= kMostAttached) {
+        c.gone = true;  // enough are watching
+        return;
+      }
       c.attached = true;
       // The first console: the screen it is given is what the next change is measured from.
       if (!published_valid_ && model_ != nullptr) MarkPublished(*model_, model_->Copy());
@@ -234,8 +269,38 @@ void ConsoleServer::ReadFrom(Console& c) {
   }
 }
 
+// Takes what waits on the queue; what finds no room is closed at once.
 void ConsoleServer::AcceptConsoles() {
-  for (int fd = listener_.Accept(); fd >= 0; fd = listener_.Accept()) AddConsole(fd);
+  for (int n = 0; n < kMostAcceptsAtOnce; ++n) {
+    const int fd = listener_.Accept();
+    if (fd >= 0) {
+      AddConsole(fd);
+      continue;
+    }
+    if (errno == EMFILE || errno == ENFILE) {
+      epoll_ctl(poller_, EPOLL_CTL_DEL, listener_.Handle(), nullptr);
+      listen_again_at_ = clock_.Ticks() + kOutOfDescriptorsRest;
+    }
+    return;
+  }
+}
+
+void ConsoleServer::ResumeListening() {
+  if (!listen_again_at_ || clock_.Ticks() < *listen_again_at_) return;
+  listen_again_at_.reset();
+  Watch(listener_.Handle(), false, false);
+}
+
+// A connection that has not said what it wants in time holds a place for nothing.
+void ConsoleServer::DropTheSilent() {
+  const Millis now = clock_.Ticks();
+  bool any = false;
+  for (auto& c : consoles_) {
+    if (c->attached || c->gone || now - c->since < kFirstMessageMillis) continue;
+    c->gone = true;
+    any = true;
+  }
+  if (any) DropGone();
 }
 
 void ConsoleServer::DropGone() {
@@ -253,6 +318,8 @@ void ConsoleServer::DropGone() {
 // system call here, and a busy console costs the caller nothing it waits on.
 void ConsoleServer::Service() {
   if (poller_ < 0) return;
+  ResumeListening();
+  DropTheSilent();
   std::array<epoll_event, 16> ready;
   const int count = epoll_wait(poller_, ready.data(), static_cast<int>(ready.size()), 0);
   bool any = false;

@@ -10,6 +10,10 @@
 // garbage or vanishes is dropped. With no console listening, nothing here
 // runs; with one listening socket and no console, the door's wait has one
 // more handle and nothing more.
+//
+// Consoles never cost the caller his session: a few may wait to say what
+// they want and only for a moment, a few more may watch, and no console is
+// let in that would leave the session short of descriptors for its own files.
 
 #include <deque>
 #include <memory>
@@ -17,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.hpp"
 #include "platform/console_protocol.hpp"
 #include "platform/console_socket.hpp"
 #include "platform/sysop_terminal.hpp"
@@ -28,7 +33,8 @@ class ConsoleServer final : public SysopTerminal {
   // `settle_millis`: how long a change waits before it goes to the consoles,
   // so that the door sleeps, and the caller's side runs, before the consoles'
   // work is done; changes within that time go as one. 0 sends at once.
-  explicit ConsoleServer(std::unique_ptr<SysopTerminal> local, int settle_millis = 0);
+  // `clock` times a connection's first message.
+  ConsoleServer(std::unique_ptr<SysopTerminal> local, const Clock& clock, int settle_millis = 0);
   ~ConsoleServer() override;
   ConsoleServer(const ConsoleServer&) = delete;
   ConsoleServer& operator=(const ConsoleServer&) = delete;
@@ -50,9 +56,13 @@ class ConsoleServer final : public SysopTerminal {
   void SessionEnding(console::SessionEnd how) override;
   bool RunShellAtConsole() override;
 
-  // Takes a console already connected and let in (tests hand one end of a socket pair).
-  void AddConsole(int fd);
+  // Takes a console already connected and let in (tests hand one end of a
+  // socket pair); closes it at once, false, when there is no room for it.
+  bool AddConsole(int fd);
   int Consoles() const { return static_cast<int>(consoles_.size()); }
+  // Whether a console on descriptor `fd` (the lowest one free) leaves enough
+  // free below `limit` for the session's own files.
+  static bool LeavesReserve(int fd, long limit);
 
   // The door's own settle time: a hundredth of a second, which nobody
   // watching sees, and at most that many changes a second to each console.
@@ -61,6 +71,17 @@ class ConsoleServer final : public SysopTerminal {
   static constexpr std::size_t kMostBuffered = 64 * 1024;
   // Keys waiting from consoles; more are dropped, as a full keyboard buffer does.
   static constexpr std::size_t kMostKeys = 64;
+  // Consoles watching at once, and connections yet to say what they want.
+  static constexpr int kMostAttached = 8;
+  static constexpr int kMostWaiting = 4;
+  // How long a connection may take to send its first message.
+  static constexpr Millis kFirstMessageMillis = 2000;
+  // Descriptors kept free for the session: card.dat, card.idx, card.tmp, the
+  // drop file and its write-back, TESSALY.ERR, the log, a display file, a
+  // transfer's pipes; with room to spare.
+  static constexpr int kReservedDescriptors = 24;
+  // Connections taken off the queue in one look, the refused ones too.
+  static constexpr int kMostAcceptsAtOnce = 64;
 
  private:
   struct Console {
@@ -73,6 +94,7 @@ class ConsoleServer final : public SysopTerminal {
     bool close_when_sent = false;  // answered a list request
     bool gone = false;
     bool watching_output = false;  // registered for writability
+    Millis since = 0;              // when the connection was let in
   };
 
   void EnsurePoller();
@@ -80,6 +102,10 @@ class ConsoleServer final : public SysopTerminal {
   void SyncLocalHandle();
   void Service();
   void AcceptConsoles();
+  void ResumeListening();
+  void DropTheSilent();
+  int Waiting() const;
+  int Attached() const;
   void ReadFrom(Console& c);
   void Take(Console& c, const console::Frame& frame);
   void Queue(Console& c, const std::string& bytes);
@@ -98,8 +124,12 @@ class ConsoleServer final : public SysopTerminal {
   Console* Find(int id);
 
   std::unique_ptr<SysopTerminal> local_;
+  const Clock& clock_;
   ConsoleListener listener_;
   bool listening_ = false;
+  // Out of descriptors: the listener leaves the wait until then, so a
+  // connection that cannot be taken does not keep waking the door.
+  std::optional<Millis> listen_again_at_;
   int poller_ = -1;
   int settle_millis_ = 0;
   int settle_timer_ = -1;  // a timerfd in the poller, armed while a change waits

@@ -23,11 +23,12 @@ std::string NodeName(int node) { return "node" + std::to_string(node); }
 
 std::string ErrnoText(int errnum) { return std::strerror(errnum); }
 
-// The folder is ours, not a link, and no one else can write in it.
-bool FolderIsSafe(int folder, std::string& problem) {
+// The folder is ours (or, for a console, root's), not a link, and no one
+// else can write in it.
+bool FolderIsSafe(int folder, std::string& problem, bool roots_will_do = false) {
   struct stat st {};
   if (fstat(folder, &st) != 0) return problem = ErrnoText(errno), false;
-  if (st.st_uid != geteuid()) {
+  if (st.st_uid != geteuid() && !(roots_will_do && st.st_uid == 0)) {
     problem = std::string(kConsoleFolder) + " belongs to another user";
     return false;
   }
@@ -90,6 +91,11 @@ ConsoleListener::~ConsoleListener() { Close(); }
 
 bool ConsoleListener::Open(int node, std::string& problem) {
   Close();
+  if (!IsNodeNumber(node)) {
+    problem = "node " + std::to_string(node) + " is not a node number from " +
+              std::to_string(kFirstNode) + " to " + std::to_string(kLastNode);
+    return false;
+  }
   folder_ = OpenFolder(true, problem);
   if (folder_ < 0) return false;
   if (!FolderIsSafe(folder_, problem)) {
@@ -162,11 +168,23 @@ int ConnectToNode(int node, std::string& problem) {
     if (errno == ENOENT) problem = "not running";  // no node has run in this folder
     return -1;
   }
+  if (!FolderIsSafe(folder, problem, true)) {
+    close(folder);
+    return -1;
+  }
   int error = 0;
   const int fd = ConnectIn(folder, NodeName(node), error, true);
   close(folder);
   if (fd < 0) {
     problem = error == ENOENT || error == ECONNREFUSED ? "not running" : ErrnoText(error);
+    return -1;
+  }
+  // What listens there is heard only if it is the console's user's, or root's:
+  // nobody else gets the sysop's keys.
+  if (!PeerMayWatch(fd, geteuid())) {
+    close(fd);
+    problem = "the socket is another user's, not a node of this door; refused";
+    return -1;
   }
   return fd;
 }
@@ -185,9 +203,11 @@ std::vector<int> NodeSockets() {
     const std::string_view name = entry->d_name;
     if (name.size() < 5 || name.size() > 9 || name.substr(0, 4) != "node") continue;
     const std::string_view digits = name.substr(4);
-    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (digits[0] == '0' ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
       continue;
-    nodes.push_back(std::stoi(std::string(digits)));
+    const long node = std::stol(std::string(digits));
+    if (IsNodeNumber(node)) nodes.push_back(static_cast<int>(node));
   }
   closedir(dir);
   std::sort(nodes.begin(), nodes.end());

@@ -17,6 +17,12 @@ namespace tessaly {
 
 inline constexpr const char* kConsoleFolder = ".nexal";
 
+// Node numbers: what a drop file's node field holds, above 0. A node of
+// another number gets no socket, and no console asks for one.
+inline constexpr int kFirstNode = 1;
+inline constexpr int kLastNode = 32767;
+constexpr bool IsNodeNumber(long node) { return node >= kFirstNode && node <= kLastNode; }
+
 // A listening socket of a node; removed (the socket file too) when destroyed.
 class ConsoleListener {
  public:
@@ -46,10 +52,13 @@ class ConsoleListener {
 bool PeerMayWatch(int fd, uid_t door_uid);
 
 // Connects a console to node `node` of the door's folder (the current one).
-// -1, with `problem` saying why, when it cannot ("not running" also for a
-// socket left by a node that no longer runs).
+// The folder must be kept as a node keeps it (the console's user's or root's,
+// no link, no one else writing), and the node must run as the console's user
+// or as root. -1, with `problem` saying why, when it cannot ("not running"
+// also for a socket left by a node that no longer runs).
 int ConnectToNode(int node, std::string& problem);
-// The numbers of the node sockets in the folder, in order (running or stale).
+// The numbers of the node sockets in the folder, in order (running or
+// stale); names outside the node numbers are passed over.
 std::vector<int> NodeSockets();
 
 // Non-blocking transfers: the bytes moved, 0 when none could be (would block),

@@ -14,6 +14,12 @@ char32_t Cp437ToUnicode(std::uint8_t byte);
 // CP437 bytes as UTF-8 text, every byte one glyph.
 std::string Cp437ToUtf8(std::string_view bytes);
 
+// Text of the session (CP437: a caller's name from a drop file, a line of
+// the screen) as a terminal outside the session shows it: a list on the
+// sysop's terminal, a line on standard error. UTF-8, and every control byte
+// a "?", so nothing in the text can steer that terminal.
+std::string Cp437ToSysopText(std::string_view bytes);
+
 // One character as UTF-8 (1 to 4 bytes).
 void AppendUtf8(std::string& out, char32_t c);
 

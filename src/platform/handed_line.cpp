@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +37,24 @@ class HandedOpener final : public LineOpener {
   int fd_;
 };
 
+// What a socket handed over must be to carry a caller: a stream connected to
+// someone. A listening or datagram socket would look like a caller who hung up.
+std::string SocketProblem(int fd) {
+  int type = 0;
+  socklen_t size = sizeof type;
+  if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0 || type != SOCK_STREAM)
+    return "is not a stream socket";
+  int listening = 0;
+  size = sizeof listening;
+  if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || listening != 0)
+    return "is a listening socket, not a connection";
+  sockaddr_storage peer{};
+  size = sizeof peer;
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0)
+    return "is not a connected socket";
+  return {};
+}
+
 }  // namespace
 
 std::string HandedLineProblem(int fd, HandedKind kind) {
@@ -45,6 +64,7 @@ std::string HandedLineProblem(int fd, HandedKind kind) {
   if (fstat(fd, &info) != 0) return "is not open";
   if (kind == HandedKind::kSocket) {
     if (!S_ISSOCK(info.st_mode)) return "is not a socket";
+    if (std::string problem = SocketProblem(fd); !problem.empty()) return problem;
   } else if (isatty(fd) != 1) {
     return "is not a serial line";
   }

@@ -88,7 +88,7 @@ class NullTerminal final : public SysopTerminal {
   void Resume() override {}
   void Notice(const std::string& line) override {
     if (quiet_) return;
-    std::fputs(line.c_str(), stderr);
+    std::fputs(Cp437ToSysopText(line).c_str(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
   }
@@ -355,8 +355,9 @@ void CursesTerminal::Resume() {
 
 }  // namespace
 
-std::unique_ptr<SysopTerminal> OpenSysopTerminal(bool standard_streams_are_the_line) {
-  return std::make_unique<ConsoleServer>(OpenLocalTerminal(standard_streams_are_the_line),
+std::unique_ptr<SysopTerminal> OpenSysopTerminal(bool standard_streams_are_the_line,
+                                                 const Clock& clock) {
+  return std::make_unique<ConsoleServer>(OpenLocalTerminal(standard_streams_are_the_line), clock,
                                          ConsoleServer::kSettleMillis);
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/clock.hpp"
 #include "platform/console_protocol.hpp"
 #include "platform/screen_model.hpp"
 
@@ -61,8 +62,10 @@ class SysopTerminal {
 // so a terminal found to be the line is never touched); otherwise a terminal
 // that draws nothing, reads no keys, and writes notices to standard error
 // unless standard error is the caller's line.
-// Either way consoles may attach once the door listens for them.
-std::unique_ptr<SysopTerminal> OpenSysopTerminal(bool standard_streams_are_the_line);
+// Either way consoles may attach once the door listens for them; `clock`
+// times their first messages.
+std::unique_ptr<SysopTerminal> OpenSysopTerminal(bool standard_streams_are_the_line,
+                                                 const Clock& clock);
 
 // The terminal alone, without consoles: what `nexal WATCH` draws on.
 std::unique_ptr<SysopTerminal> OpenLocalTerminal(bool standard_streams_are_the_line);

@@ -95,8 +95,10 @@ class TelnetLine final : public Comm {
     while (taken < 16 * kRawChunk && inner_->CharactersWaiting()) taken += PullChunk();
     Reset();
   }
+  // One chunk at most per call: a flood of commands that carry no data must
+  // not keep the door from its stop and carrier checks.
   bool CharactersWaiting() override {
-    while (Unread() == 0 && inner_->CharactersWaiting()) PullChunk();
+    if (Unread() == 0 && inner_->CharactersWaiting()) PullChunk();
     return Unread() > 0;
   }
   std::uint8_t ReadChar() override {
@@ -104,6 +106,7 @@ class TelnetLine final : public Comm {
     return static_cast<std::uint8_t>(input_[read_pos_++]);
   }
   bool CarrierLost() override { return inner_->CarrierLost(); }
+  bool CarrierOnlyByLooking() const override { return inner_->CarrierOnlyByLooking(); }
   void Send(std::string_view bytes) override {
     if (telnet_ == nullptr) return;
     telnet_send(telnet_, bytes.data(), bytes.size());

@@ -122,6 +122,7 @@ class Utf8Line final : public Comm {
   bool CarrierOnlyByLooking() const override { return inner_->CarrierOnlyByLooking(); }
   void FlushOutput() override { inner_->FlushOutput(); }
   bool DecodesCallersCharacters() const override { return true; }
+  int CallerRows() const override { return inner_->CallerRows(); }
   int TransferInput() const override { return inner_->TransferInput(); }
   int TransferOutput() const override { return inner_->TransferOutput(); }
   int RunTransfer(const std::function<int(int in, int out)>& run) override {

@@ -193,6 +193,29 @@ def test_door32_handle_that_is_no_socket_is_refused(door_dir):
     assert b"DOOR32.SYS: handle 0 is not a socket" in (door_dir / "TESSALY.ERR").read_bytes()
 
 
+
+@pytest.mark.parametrize("kind, reason", [
+    ("listening", b"is a listening socket, not a connection"),
+    ("udp", b"is not a stream socket"),
+])
+def test_door32_handle_that_is_no_connection_is_refused(door_dir, kind, reason):
+    if kind == "listening":
+        handed = socket.create_server(("127.0.0.1", 0))
+    else:
+        handed = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    with handed:
+        fd = handed.fileno()
+        (door_dir / "door32.sys").write_bytes(
+            f"2\r\n{fd}\r\n115200\r\nB\r\n1\r\nA\r\na\r\n1\r\n9\r\n1\r\n1\r\n".encode())
+        (door_dir / "door.cfg").write_bytes(f"{door_dir}/DOOR32.SYS\r\nB\r\nS\r\nO\r\n".encode())
+        door = subprocess.run([str(BINARY), "door.cfg"], cwd=door_dir, stdin=subprocess.DEVNULL,
+                              pass_fds=(fd,), capture_output=True, timeout=20)
+    expected = f"DOOR32.SYS: handle {fd} ".encode() + reason
+    assert door.returncode == 2  # a fatal start-up message, not a caller who hung up
+    assert expected in door.stderr
+    assert expected in (door_dir / "TESSALY.ERR").read_bytes()
+
+
 def relay_to_rz(caller, inbox, timeout=60):
     """The caller's terminal program hands the connection to rz: telnet taken
     off what comes, 0xFF doubled in what rz sends. Returns rz's result."""

@@ -4,9 +4,11 @@ a transfer program, a sysop's terminal that goes away. Each door here ends
 
 import os
 import re
+import resource
 import select
 import shlex
 import signal
+import socket
 import subprocess
 import threading
 import time
@@ -16,6 +18,8 @@ import pytest
 from caller import Caller
 from cards import read_cards
 from conftest import BINARY
+from telnet_caller import IAC, NOP
+from test_door32_socket import Board
 from test_remote_caller import CARD_PROMPT, MENU, assert_written_back, lay_out, minute_of_day, to_main_menu
 
 RECORD = 288
@@ -30,15 +34,21 @@ def line_env():
 class FdDoor:
     """The door with the caller's line on its standard input and output (/FD)."""
 
-    def __init__(self, door_dir):
+    def __init__(self, door_dir, descriptors=None):
+        """`descriptors`: the door's limit of open files, when not the usual."""
         self.door_dir = door_dir
         self.drop_before = lay_out(door_dir)
         self.started_minute = minute_of_day()
         self.caller = Caller()
+
+        def limit():
+            if descriptors is not None:
+                resource.setrlimit(resource.RLIMIT_NOFILE, (descriptors, descriptors))
+
         self.process = subprocess.Popen(
             [str(BINARY), "door.cfg", "/FD"], cwd=door_dir, env=line_env(),
             stdin=self.caller.slave, stdout=self.caller.slave, stderr=subprocess.PIPE,
-            start_new_session=True)
+            start_new_session=True, preexec_fn=limit)
         self.caller.release_slave()
 
     def children(self):
@@ -334,3 +344,103 @@ def test_hang_up_during_graphics_detection_ends_the_door_without_spinning(door_d
             door.wait()
         caller.close()
     assert_written_back(door_dir, drop_before, started_minute)
+
+
+HONOURED_WITHIN = 1.0  # seconds: a stop signal under any input
+
+
+def console_socket(door_dir):
+    path = door_dir / ".nexal" / "node1"
+    deadline = time.monotonic() + 10
+    while not path.exists():
+        assert time.monotonic() < deadline, "the node never listened for consoles"
+        time.sleep(0.02)
+    return str(path)
+
+
+def test_idle_console_connections_by_the_hundred_cost_the_caller_nothing(door_dir):
+    """Silent connections to the node's console socket, far more than the
+    door's 40 descriptors: the session goes on, ends on SIGTERM in order, and
+    the drop file is written back."""
+    door = FdDoor(door_dir, descriptors=40)
+    held = []
+    try:
+        door.caller.wait_for("Press (ENTER) to Continue")
+        path = console_socket(door_dir)
+        for _ in range(300):
+            s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            s.setblocking(False)
+            try:
+                s.connect(path)
+                held.append(s)
+            except OSError:  # the node's queue is full: it takes no more for now
+                s.close()
+            time.sleep(0.002)
+        to_main_menu(door.caller)
+        door.caller.send("1")
+        door.caller.wait_for("Enter Record Number to Start:")
+        door.caller.send("1\r")
+        door.caller.wait_for(CARD_PROMPT)
+        door.caller.send("q")
+        door.caller.wait_for(MENU)
+        door.caller.drain()
+        status, took = door.signal_and_time_the_end(signal.SIGTERM)
+        print(f"\nSIGTERM honoured in {took * 1000:.0f} ms after {len(held)} console connections, none of them speaking")
+        assert status == 0, door.process.stderr.read()
+        assert took < HONOURED_WITHIN, took
+        assert_written_back(door_dir, door.drop_before, door.started_minute)
+        assert not (door_dir / "TESSALY.ERR").exists()
+    finally:
+        for s in held:
+            s.close()
+        door.close()
+
+
+def flood(sock, chunk, stop):
+    """Sends `chunk` again and again as fast as the socket takes it, until `stop`."""
+    sock.setblocking(False)
+    sent = 0
+    while not stop.is_set():
+        try:
+            sent += sock.send(chunk)
+        except BlockingIOError:
+            select.select([], [sock], [], 0.05)
+        except OSError:
+            break
+    return sent
+
+
+@pytest.mark.parametrize("what", ["telnet commands at the menu", "plain bytes during graphics detection"])
+def test_stop_signal_under_a_flood_from_the_caller(door_dir, what):
+    b = Board(door_dir)
+    stop = threading.Event()
+    flooder = None
+    try:
+        if what.startswith("telnet"):
+            b.negotiate()
+            door = b.start()
+            b.caller.wait_for("Press (ENTER) to Continue")
+            b.caller.send(b"\r\x00")
+            b.caller.wait_for(MENU)
+            b.caller.drain()
+            chunk = bytes([IAC, NOP]) * 32768
+        else:
+            door = b.start()
+            chunk = b"x" * 65536
+        flooder = threading.Thread(target=flood, args=(b.client, chunk, stop))
+        flooder.start()
+        time.sleep(1.0)
+        assert door.poll() is None
+        began = time.monotonic()
+        door.send_signal(signal.SIGTERM)
+        status = door.wait(timeout=ENDS_WITHIN + 10)
+        took = time.monotonic() - began
+        print(f"\nSIGTERM honoured in {took * 1000:.0f} ms under a flood of {what}")
+        assert status == 0
+        assert took < HONOURED_WITHIN, took
+        assert not (door_dir / "TESSALY.ERR").exists()
+    finally:
+        stop.set()
+        if flooder is not None:
+            flooder.join()
+        b.close()

@@ -9,6 +9,7 @@ import shlex
 import signal
 import socket
 import stat
+import subprocess
 import time
 
 import pytest
@@ -112,9 +113,9 @@ def test_sysop_watches_a_background_node_and_types_into_it(door, tmux):
     assert text[0].split() == ["Node", "Caller", "Line", "Left", "Idle", "Screen"]
     line = [l for l in text if CALLER in l]
     assert len(line) == 1 and line[0].split()[0] == "1", listing
-    assert line[0][26:44].strip() == "/FD 38400"
-    assert line[0][45:50].strip() in {m + "m" for m in time_left_values(node.started_minute, [0])}
-    assert line[0][58:].startswith("Nexal Business Cards"), line[0]
+    assert line[0][27:53].strip() == "/FD 38400"
+    assert line[0][54:59].strip() in {m + "m" for m in time_left_values(node.started_minute, [0])}
+    assert line[0][67:].startswith("Nexal Busine"), line[0]
 
     # Two consoles at once: the sysop types at the first, the second only looks.
     sysop = Console(tmux, door_dir, "1")
@@ -303,3 +304,126 @@ def test_a_console_gone_during_its_shell_lets_the_node_go_on(door, tmux):
     node, console, mark = shell_at_a_console(door, tmux)
     console.close()
     back_from_the_shell(node, mark)
+
+
+# A node as the test plays it: listens on .nexal/node<n>, answers one console
+# with `answer`, and records what the console sent. With `uid` it listens as
+# that user (the socket's credentials are taken when it starts listening).
+FAKE_NODE = r"""
+import os, socket, sys
+path, answer, record, uid = sys.argv[1], bytes.fromhex(sys.argv[2]), sys.argv[3], int(sys.argv[4])
+out = open(record, "ab", buffering=0)
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+s.bind(path)
+if uid >= 0:
+    os.setgid(uid); os.setuid(uid)
+s.listen(8)
+print("listening", flush=True)
+while True:
+    c, _ = s.accept()
+    c.settimeout(3)
+    try:
+        out.write(c.recv(4096))
+        c.sendall(answer)
+        while True:
+            more = c.recv(4096)
+            if not more:
+                break
+            out.write(more)
+    except OSError:
+        pass
+    c.close()
+"""
+
+
+def frame(kind, payload=b""):
+    return kind + len(payload).to_bytes(2, "little") + payload
+
+
+def summary(node, left, idle, caller, line, top):
+    text = lambda t: bytes([len(t)]) + t
+    return frame(b"S", node.to_bytes(2, "little") + left.to_bytes(2, "little") +
+                 idle.to_bytes(4, "little") + text(caller) + text(line) + text(top))
+
+
+@pytest.fixture
+def fake_node(door_dir):
+    started = []
+
+    def start(answer, node=1, uid=-1, folder_owner=0, folder_mode=0o700):
+        folder = door_dir / ".nexal"
+        folder.mkdir(mode=0o700, exist_ok=True)
+        os.chmod(folder, folder_mode)
+        os.chown(folder, folder_owner, -1)
+        record = door_dir / f"fake{node}.got"
+        process = subprocess.Popen(
+            ["/usr/bin/python3", "-c", FAKE_NODE, str(folder / f"node{node}"), answer.hex(),
+             str(record), str(uid)], stdout=subprocess.PIPE, start_new_session=True)
+        started.append(process)
+        assert process.stdout.readline() == b"listening\n"
+        return process, record
+
+    yield start
+    for process in started:
+        if process.poll() is None:
+            os.killpg(process.pid, signal.SIGKILL)
+        process.wait()
+        process.stdout.close()
+
+
+def watch(door_dir, *arguments, **kwargs):
+    return subprocess.run([str(BINARY), "WATCH", *arguments], cwd=door_dir, capture_output=True,
+                          timeout=20, stdin=subprocess.DEVNULL, **kwargs)
+
+
+def test_the_list_shows_a_callers_name_in_the_sysops_characters(door_dir, fake_node):
+    fake_node(summary(1, 60, 5, b"M\x81ller \x1b[2J\x07Jo", b"socket handle 4 115200",
+                      b"Welcome \x1b]0;owned\x07"))
+    listing = watch(door_dir)
+    assert listing.returncode == 0
+    line = listing.stdout.decode("utf-8").split("\n")[1]
+    assert line.startswith("    1 M\u00fcller ?[2J?Jo ")
+    assert line[27:53].rstrip() == "socket handle 4 115200"
+    assert line[54:59] == "  60m" and line[60:65] == "   5s"
+    assert line[67:] == "Welcome ?]0;"
+    assert b"\x1b" not in listing.stdout and b"\x07" not in listing.stdout
+
+
+def test_a_node_that_refuses_the_console_is_listed_as_refused(door_dir, fake_node):
+    fake_node(frame(b"X"))
+    listing = watch(door_dir)
+    assert listing.returncode == 0
+    assert "    1 (refused: only the door's own user and root may watch)" in listing.stdout.decode()
+
+
+@pytest.mark.parametrize("number", ["0", "-1", "32768", "65536", "x"])
+def test_watch_takes_only_node_numbers(door_dir, number):
+    result = watch(door_dir, number)
+    assert result.returncode == 2
+    assert f'"{number}" is not a node number (1-32767)'.encode() in result.stderr
+
+
+def test_a_socket_of_another_user_gets_no_console(door_dir, fake_node):
+    """A door folder others may write in: a fake node there, run by another
+    user, hears nothing of the sysop's, and the console says why."""
+    _, record = fake_node(summary(1, 60, 0, b"Fake", b"/FD", b"Password:"), uid=65534)
+    result = watch(door_dir, "1")
+    assert result.returncode == 1
+    assert b"Node 1: the socket is another user's, not a node of this door; refused." in result.stderr
+    listing = watch(door_dir)
+    assert b"(the socket is another user's" in listing.stdout and b"Fake" not in listing.stdout
+    time.sleep(0.2)
+    assert record.read_bytes() == b""
+
+
+@pytest.mark.parametrize("owner, mode, reason", [
+    (65534, 0o700, b".nexal belongs to another user"),
+    (0, 0o777, b".nexal is writable by others"),
+])
+def test_a_console_checks_the_folder_as_a_node_does(door_dir, fake_node, owner, mode, reason):
+    _, record = fake_node(summary(1, 60, 0, b"Fake", b"/FD", b""), folder_owner=owner, folder_mode=mode)
+    result = watch(door_dir, "1")
+    assert result.returncode == 1
+    assert b"Node 1: " + reason + b"." in result.stderr
+    time.sleep(0.2)
+    assert record.read_bytes() == b""

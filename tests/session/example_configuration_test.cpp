@@ -15,7 +15,7 @@ using testing::TestDoor;
 TEST(ExampleConfiguration, StartsASessionWithItsDropFile) {
   TestDoor door;
   door.files.SetFile("/srv/door/node1.cfg", nexal::ExampleConfiguration("/srv/door/DOOR.SYS"));
-  door.files.SetFile("/srv/door/DOOR.SYS", "LOCAL\r\n0\r\n");
+  door.files.SetFile("/srv/door/DOOR.SYS", "LOCAL\r\n0\r\n8\r\n1\r\n");
   door.session.start.Command = CommandLine({"/srv/door/node1.cfg"});
   EXPECT_EQ(door.RunUntilEnd([&] { StartDoor(door.session); }), std::nullopt);
   const CallerInfo& c = door.session.caller;

@@ -135,6 +135,21 @@ TEST_P(LongLoopStopTest, EndsTheSessionBeforeTheLoopIsThrough) {
   }
 }
 
+// A terminal that floods plain bytes instead of answering: the stop that
+// comes during the flood ends the session before the flood is read.
+TEST(GraphicsDetectionFlood, AStopDuringAFloodOfPlainBytesEndsTheSession) {
+  TestDoor door;
+  PrepareCaller(door);
+  door.session.caller.AnsiMode = 0;
+  constexpr std::size_t kFlood = 1'000'000;
+  door.comm.Receive(std::string(kFlood, 'x'), door.clock.Ticks() + 100);
+  // Looked for before the flood, once it has begun, and then.
+  door.signals.RaiseAfter(StopSignal::kTerminate, 3);
+  EXPECT_EQ(door.RunUntilEnd([&] { tessaly::DetectGraphics(door.session); }), 0);
+  EXPECT_GT(door.comm.unread(), kFlood - 3 * 4096);
+  EXPECT_EQ(door.comm.closes(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Loops, LongLoopStopTest, ::testing::ValuesIn(kLoops),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -167,7 +167,7 @@ TEST_F(StartDoorTest, ConfigurationLinesAndTheMarkersExample) {
 
 TEST_F(StartDoorTest, PathsKeepTheirCase) {
   Config("/Srv/BBS/door.cfg", {"/Srv/Node1/Door.Sys", "B", "S", "O"});
-  door.files.SetFile("/Srv/Node1/Door.Sys", "LOCAL\r\n0\r\n");
+  door.files.SetFile("/Srv/Node1/Door.Sys", "LOCAL\r\n0\r\n8\r\n1\r\n");
   Command({"/Srv/BBS/door.cfg"});
   EXPECT_EQ(Start(), std::nullopt);
   EXPECT_EQ(c.DropFilePath, "/Srv/Node1/Door.Sys");
@@ -275,6 +275,28 @@ TEST_F(StartDoorTest, RemoteDoorSysWithTheStatusBarDrawn) {
   EXPECT_THAT(door.ScreenRow(24), HasSubstr("Dana Example"));
   EXPECT_EQ(s.display.CursorRow, s.screen.CursorRow());
   EXPECT_EQ(s.display.CursorColumn, s.screen.CursorColumn());
+}
+
+// The node numbers a console can ask for; a drop file with another is refused.
+TEST(StartDoorNode, ADropFileWithAnotherNodeNumberIsRefused) {
+  struct Case {
+    const char* node;
+    std::optional<int> ended;
+  };
+  for (const Case& k : {Case{"1", std::nullopt}, Case{"32767", std::nullopt},
+                        Case{"0", tessaly::kExitStartFailure}, Case{"-3", tessaly::kExitStartFailure}}) {
+    TestDoor door;
+    door.files.SetFile("door.cfg", "/bbs/DOOR.SYS\r\nB\r\nS\r\nO\r\n");
+    door.files.SetFile("/bbs/DOOR.SYS", "COM1:\r\n38400\r\n8\r\n" + std::string(k.node) +
+                                            "\r\n38400\r\nY\r\nN\r\nY\r\nY\r\nDana Example\r\n");
+    door.session.start.Command = CommandLine({"door.cfg", "/FD"});
+    EXPECT_EQ(door.RunUntilEnd([&] { StartDoor(door.session); }), k.ended) << k.node;
+    if (!k.ended) continue;
+    std::string screen;
+    for (int row = 1; row <= kScreenRows; ++row) screen += door.ScreenRow(row) + "\n";
+    EXPECT_THAT(screen, HasSubstr("/bbs/DOOR.SYS: node " + std::string(k.node) +
+                                  " is not a node number from 1 to 32767"));
+  }
 }
 
 TEST_F(StartDoorTest, UnknownDropFileShowsWhatIsKnown) {

@@ -159,3 +159,32 @@ TEST(ConsoleMessages, ApplyingAChangeGivesTheNodesCellsAndCursor) {
 
 }  // namespace
 }  // namespace tessaly::console
+
+namespace tessaly::console {
+namespace {
+
+// A console's side: changes and bells land on its copy of the screen, the
+// rest is told to the console, and what it does not expect changes nothing.
+TEST(NodeMessages, WhatAConsoleMakesOfEach) {
+  ScreenModel screen;
+  ScreenChange change{.cursor_row = 3, .cursor_column = 7, .cursor_visible = true,
+                      .runs = {{.start = 0, .cells = {{'H', 0x0E}}}}};
+  using Kind = NodeMessage::Kind;
+  EXPECT_EQ(TakeNodeMessage({Type::kScreen, EncodeScreenChange(change)}, screen).kind, Kind::kNothing);
+  EXPECT_EQ(screen.At(1, 1), (Cell{'H', 0x0E}));
+  EXPECT_EQ(screen.CursorRow(), 3);
+  EXPECT_EQ(TakeNodeMessage({Type::kBell, ""}, screen).kind, Kind::kNothing);
+  EXPECT_EQ(screen.Bells(), 1);
+  EXPECT_EQ(TakeNodeMessage({Type::kRunShell, ""}, screen).kind, Kind::kRunShell);
+  EXPECT_EQ(TakeNodeMessage({Type::kRefused, ""}, screen).kind, Kind::kRefused);
+  const NodeMessage ended = TakeNodeMessage({Type::kEnded, "\x02"}, screen);
+  EXPECT_EQ(ended.kind, Kind::kEnded);
+  EXPECT_EQ(ended.how, SessionEnd::kCarrierLost);
+  EXPECT_EQ(TakeNodeMessage({Type::kEnded, "\x63"}, screen).how, SessionEnd::kCallerLeft);
+  EXPECT_EQ(TakeNodeMessage({Type::kScreen, "\x01"}, screen).kind, Kind::kNothing);
+  EXPECT_EQ(TakeNodeMessage({Type::kKey, "a"}, screen).kind, Kind::kNothing);
+  EXPECT_EQ(screen.At(1, 1), (Cell{'H', 0x0E}));
+}
+
+}  // namespace
+}  // namespace tessaly::console

@@ -1,11 +1,14 @@
 #include "platform/console_server.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -35,7 +38,7 @@ class ConsoleServerTest : public ::testing::Test {
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair), 0);
     auto fake = std::make_unique<FakeTerminal>(clock_);
     local_ = fake.get();
-    server_ = std::make_unique<ConsoleServer>(std::move(fake), settle_millis);
+    server_ = std::make_unique<ConsoleServer>(std::move(fake), clock_, settle_millis);
     server_->AddConsole(pair[0]);
     console_ = pair[1];
   }
@@ -226,6 +229,127 @@ TEST_F(ConsoleServerTest, AListRequestIsAnsweredAndClosed) {
   EXPECT_EQ(frames[0].type, Type::kSummary);
   server_->ReadKey();
   EXPECT_EQ(server_->Consoles(), 0);
+}
+
+// More consoles beside the one the fixture added: the far ends, or -1 for
+// those the node closed at once.
+std::vector<int> MoreConsoles(ConsoleServer& server, int count) {
+  std::vector<int> far_ends;
+  for (int i = 0; i < count; ++i) {
+    int pair[2];
+    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair), 0);
+    if (server.AddConsole(pair[0])) {
+      far_ends.push_back(pair[1]);
+    } else {
+      char byte;
+      EXPECT_EQ(read(pair[1], &byte, 1), 0);  // closed: the end of the stream
+      close(pair[1]);
+      far_ends.push_back(-1);
+    }
+  }
+  return far_ends;
+}
+
+TEST_F(ConsoleServerTest, AConnectionSilentForTwoSecondsIsDropped) {
+  server_->ReadKey();
+  clock_.Advance(ConsoleServer::kFirstMessageMillis - 1);
+  server_->ReadKey();
+  EXPECT_EQ(server_->Consoles(), 1);
+  clock_.Advance(1);
+  server_->ReadKey();
+  EXPECT_EQ(server_->Consoles(), 0);
+  bool closed = false;
+  Received(&closed);
+  EXPECT_TRUE(closed);
+}
+
+TEST_F(ConsoleServerTest, AnAttachedConsoleMayWatchInSilence) {
+  Send(EncodeFrame(Type::kAttach));
+  server_->ReadKey();
+  clock_.Advance(3600 * 1000);
+  server_->ReadKey();
+  EXPECT_EQ(server_->Consoles(), 1);
+}
+
+TEST_F(ConsoleServerTest, AFewMayWaitAndTheRestAreRefusedAtOnce) {
+  const auto far_ends = MoreConsoles(*server_, ConsoleServer::kMostWaiting);
+  EXPECT_EQ(std::count(far_ends.begin(), far_ends.end(), -1), 1);
+  EXPECT_EQ(far_ends.back(), -1);
+  EXPECT_EQ(server_->Consoles(), ConsoleServer::kMostWaiting);
+  // Once one has attached, its place among the waiting is free again.
+  Send(EncodeFrame(Type::kAttach));
+  server_->ReadKey();
+  const auto one_more = MoreConsoles(*server_, 1);
+  EXPECT_NE(one_more[0], -1);
+  for (int fd : far_ends) CloseSocket(fd);
+  CloseSocket(one_more[0]);
+}
+
+TEST_F(ConsoleServerTest, AFewMayWatchAndTheNextIsClosed) {
+  Send(EncodeFrame(Type::kAttach));
+  server_->ReadKey();
+  std::vector<int> watching;
+  for (int i = 1; i < ConsoleServer::kMostAttached; ++i) {
+    const int fd = MoreConsoles(*server_, 1)[0];
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(SendAll(fd, EncodeFrame(Type::kAttach)));
+    server_->ReadKey();
+    watching.push_back(fd);
+  }
+  EXPECT_EQ(server_->Consoles(), ConsoleServer::kMostAttached);
+  const int late = MoreConsoles(*server_, 1)[0];
+  ASSERT_GE(late, 0);
+  ASSERT_TRUE(SendAll(late, EncodeFrame(Type::kAttach)));
+  server_->ReadKey();
+  EXPECT_EQ(server_->Consoles(), ConsoleServer::kMostAttached);
+  char buffer[16];
+  EXPECT_EQ(ReceiveSome(late, buffer, sizeof buffer), -1);  // closed, nothing sent
+  for (int fd : watching) CloseSocket(fd);
+  CloseSocket(late);
+}
+
+// One range of node numbers: a node outside it gets no socket, and a socket
+// named outside it is not listed.
+TEST(ConsoleNodes, OnlyNodeNumbersGetSocketsAndListings) {
+  for (const int node : {0, -1, 32768}) {
+    ConsoleListener listener;
+    std::string problem;
+    EXPECT_FALSE(listener.Open(node, problem));
+    EXPECT_EQ(problem, "node " + std::to_string(node) + " is not a node number from 1 to 32767");
+  }
+  char folder[] = "/tmp/nexal-nodes-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  char* before = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir(folder), 0);
+  ASSERT_EQ(mkdir(kConsoleFolder, 0700), 0);
+  const std::vector<std::string> names = {"node0", "node1", "node007", "node32767", "node32768",
+                                          "node99999", "node-1", "node12a"};
+  for (const std::string& name : names) {
+    const int fd = open((std::string(kConsoleFolder) + "/" + name).c_str(), O_CREAT | O_WRONLY, 0600);
+    EXPECT_GE(fd, 0);
+    close(fd);
+  }
+  EXPECT_EQ(NodeSockets(), (std::vector<int>{1, 32767}));
+  for (const std::string& name : names) unlink((std::string(kConsoleFolder) + "/" + name).c_str());
+  rmdir(kConsoleFolder);
+  EXPECT_EQ(chdir(before), 0);
+  free(before);
+  rmdir(folder);
+}
+
+struct ReserveCase {
+  int fd;
+  long limit;
+  bool let_in;
+};
+
+TEST(ConsoleReserve, AConsoleIsLetInOnlyWithDescriptorsToSpare) {
+  constexpr int kReserve = ConsoleServer::kReservedDescriptors;
+  for (const ReserveCase& c : {ReserveCase{5, 1024, true}, ReserveCase{1024 - kReserve - 1, 1024, true},
+                               ReserveCase{1024 - kReserve, 1024, false}, ReserveCase{1023, 1024, false},
+                               ReserveCase{12, 40, true}, ReserveCase{16, 40, false}}) {
+    EXPECT_EQ(ConsoleServer::LeavesReserve(c.fd, c.limit), c.let_in) << c.fd << " of " << c.limit;
+  }
 }
 
 // The credential check itself, apart from the folder's permissions: a peer

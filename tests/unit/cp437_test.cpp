@@ -28,6 +28,19 @@ TEST(Cp437Utf8, EncodesEveryByteAsOneGlyph) {
   EXPECT_EQ(Cp437ToUtf8("\x01\xDB"), "\xE2\x98\xBA\xE2\x96\x88");
 }
 
+TEST(Cp437SysopText, ThePcsCharactersAsUtf8AndNoControlByte) {
+  struct Case {
+    std::string_view cp437;
+    std::string_view shown;
+  };
+  for (const Case& c : {Case{"Ann Caller", "Ann Caller"}, Case{"M\x81ller", "M\xC3\xBCller"},
+                        Case{"\xC9\xCD\xBB", "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97"},
+                        Case{"a\x1b[31mb", "a?[31mb"}, Case{std::string_view("\0\x01\a\t\r\n\x7f", 7), "???????"},
+                        Case{"\x9b" "2J", "\xC2\xA2" "2J"}, Case{"", ""}}) {
+    EXPECT_EQ(Cp437ToSysopText(c.cp437), c.shown) << c.cp437;
+  }
+}
+
 TEST(Cp437Reverse, FindsTheByteAboveAscii) {
   struct Case {
     char32_t glyph;

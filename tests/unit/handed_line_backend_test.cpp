@@ -86,6 +86,27 @@ TEST(HandedLineProblem, SaysWhatTheDescriptorIsNot) {
   close(pty);
 }
 
+// Only a stream with someone at the other end carries a caller.
+TEST(HandedLineProblem, ASocketMustBeAConnectedStream) {
+  const int listening = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listening, 1), 0);
+  const int datagram = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  const int unconnected = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int local_datagrams[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, local_datagrams), 0);
+
+  EXPECT_EQ(HandedLineProblem(listening, HandedKind::kSocket),
+            "is a listening socket, not a connection");
+  EXPECT_EQ(HandedLineProblem(datagram, HandedKind::kSocket), "is not a stream socket");
+  EXPECT_EQ(HandedLineProblem(local_datagrams[0], HandedKind::kSocket), "is not a stream socket");
+  EXPECT_EQ(HandedLineProblem(unconnected, HandedKind::kSocket), "is not a connected socket");
+  for (int fd : {listening, datagram, unconnected, local_datagrams[0], local_datagrams[1]}) close(fd);
+}
+
 TEST(HandedLine, BytesBothWaysAndTheSocketStaysTheBbss) {
   SocketPair sockets;
   {

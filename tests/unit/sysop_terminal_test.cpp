@@ -14,6 +14,8 @@
 namespace tessaly {
 namespace {
 
+const SystemClock kClock;
+
 // Puts the given descriptors in place of standard input, output and error for
 // one test, and the test runner's own back afterwards.
 class StandardStreams {
@@ -113,7 +115,7 @@ TEST(SysopTerminal, StreamsThatAreTheLineGiveATerminalThatDrawsNothing) {
   Pair errors = MakePipe();
   {
     StandardStreams streams(line.first.get(), line.first.get(), errors.second.get());
-    const auto terminal = OpenSysopTerminal(true);
+    const auto terminal = OpenSysopTerminal(true, kClock);
     ScreenModel screen;
     screen.ConsoleWrite("hello\a");
     terminal->Draw(screen);
@@ -133,14 +135,26 @@ TEST(SysopTerminal, NoticesReachStandardErrorUnlessItIsTheLine) {
   Pair errors = MakePipe();
   {
     StandardStreams streams(line.first.get(), line.first.get(), errors.second.get());
-    OpenSysopTerminal(true)->Notice("the door could not start");
+    OpenSysopTerminal(true, kClock)->Notice("the door could not start");
   }
   EXPECT_EQ(Waiting(errors.first.get()), "the door could not start\n");
   {
     StandardStreams streams(line.first.get(), line.first.get(), line.first.get());
-    OpenSysopTerminal(true)->Notice("the door could not start");
+    OpenSysopTerminal(true, kClock)->Notice("the door could not start");
   }
   EXPECT_EQ(Waiting(line.second.get()), "");
+}
+
+// A caller's name from a drop file in a notice: the PC's letters as the
+// sysop's terminal writes them, and nothing that could steer it.
+TEST(SysopTerminal, NoticesAreWrittenInTheSysopsCharacterSet) {
+  Pair line = MakeSocketPair();
+  Pair errors = MakePipe();
+  {
+    StandardStreams streams(line.first.get(), line.first.get(), errors.second.get());
+    OpenSysopTerminal(true, kClock)->Notice("Caller M\x81ller\x1b[2J\x07");
+  }
+  EXPECT_EQ(Waiting(errors.first.get()), "Caller M\xC3\xBCller?[2J?\n");
 }
 
 TEST(SysopTerminal, NoticesStayOffASerialLineThatIsStandardError) {
@@ -149,7 +163,7 @@ TEST(SysopTerminal, NoticesStayOffASerialLineThatIsStandardError) {
   Pty line;
   {
     StandardStreams streams(input.first.get(), output.second.get(), *line.slave);
-    const auto terminal = OpenSysopTerminal(false);
+    const auto terminal = OpenSysopTerminal(false, kClock);
     terminal->Notice("before");
     terminal->KeepOffLine(line.path);
     terminal->Notice("after");
@@ -177,7 +191,7 @@ class CursesOnPty : public ::testing::Test {
     Pair errors = MakePipe();
     {
       StandardStreams streams(*sysop.slave, *sysop.slave, errors.second.get());
-      const auto terminal = OpenSysopTerminal(false);
+      const auto terminal = OpenSysopTerminal(false, kClock);
       terminal->KeepOffLine(line_path);
       ScreenModel screen;
       screen.ConsoleWrite("hello");
@@ -220,7 +234,7 @@ TEST_F(CursesOnPty, AShellBeforeTheFirstFrameLeavesTheTerminalAlone) {
   std::string before_first_frame;
   {
     StandardStreams streams(*sysop.slave, *sysop.slave, errors.second.get());
-    const auto terminal = OpenSysopTerminal(false);
+    const auto terminal = OpenSysopTerminal(false, kClock);
     terminal->Suspend();
     terminal->Resume();
     before_first_frame = Waiting(sysop.master.get());

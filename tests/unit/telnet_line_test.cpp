@@ -195,8 +195,25 @@ TEST_F(TelnetLineTest, DiscardDropsKeysButAnswersRequests) {
 
 TEST_F(TelnetLineTest, CarrierIsTheLines) {
   EXPECT_FALSE(line->CarrierLost());
+  EXPECT_FALSE(line->CarrierOnlyByLooking());
+  fake->set_carrier_only_by_looking(true);
+  EXPECT_TRUE(line->CarrierOnlyByLooking());
   fake->LoseCarrier();
   EXPECT_TRUE(line->CarrierLost());
+}
+
+// A flood of commands that carry no data: each look takes one chunk and
+// says nothing is waiting, so the door gets back to its own checks.
+TEST_F(TelnetLineTest, AFloodOfCommandsIsTakenAChunkAtATime) {
+  std::string flood;
+  for (int i = 0; i < 100'000; ++i) flood += kNop;
+  fake->Receive(flood + "a");
+  EXPECT_FALSE(line->CharactersWaiting());
+  EXPECT_GT(fake->unread(), flood.size() - 8192);
+  int looks = 1;
+  while (!line->CharactersWaiting()) ++looks;
+  EXPECT_EQ(line->ReadChar(), 'a');
+  EXPECT_GE(looks, 40);
 }
 
 }  // namespace

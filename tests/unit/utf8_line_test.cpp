@@ -120,6 +120,16 @@ TEST_F(Utf8LineTest, SaysItDeliversDecodedCharacters) {
   EXPECT_FALSE(fake->DecodesCallersCharacters());
 }
 
+// What the line below knows about the caller and its carrier comes through.
+TEST_F(Utf8LineTest, TellsWhatTheLineBelowKnows) {
+  EXPECT_EQ(line->CallerRows(), 0);
+  fake->set_caller_rows(50);
+  EXPECT_EQ(line->CallerRows(), 50);
+  EXPECT_FALSE(line->CarrierOnlyByLooking());
+  fake->set_carrier_only_by_looking(true);
+  EXPECT_TRUE(line->CarrierOnlyByLooking());
+}
+
 TEST_F(Utf8LineTest, TransferGoesThroughTheInnerLineUntouched) {
   fake->set_transfer_descriptors(7, 8);
   int given_in = -1;
@@ -149,6 +159,21 @@ TEST(Utf8OverTelnet, TextIsUtf8InsideTheProtocol) {
   EXPECT_EQ(keys, "\x82\r");
   line->Send("\xC9\x82");
   EXPECT_EQ(fake->sent(), "\xE2\x95\x94\xC3\xA9");
+}
+
+// The caller's window size reaches the door through both layers, and so does a resize.
+TEST(Utf8OverTelnet, WindowSizeReportsComeThrough) {
+  VirtualClock clock;
+  auto inner = std::make_unique<FakeComm>(clock);
+  FakeComm* fake = inner.get();
+  auto line = MakeUtf8Line(MakeTelnetLine(std::move(inner), TelnetStart::kAnswerOnly));
+  line->Open(PortSettings{.port = 1});
+  fake->Receive(std::string("\xff\xfa\x1f\x00\x50\x00\x32\xff\xf0", 9));
+  EXPECT_FALSE(line->CharactersWaiting());
+  EXPECT_EQ(line->CallerRows(), 50);
+  fake->Receive(std::string("\xff\xfa\x1f\x00\x50\x00\x28\xff\xf0", 9));
+  EXPECT_FALSE(line->CharactersWaiting());
+  EXPECT_EQ(line->CallerRows(), 40);
 }
 
 }  // namespace

@@ -30,6 +30,8 @@ class FakeComm final : public Comm {
   std::string_view flushed() const { return std::string_view(sent_).substr(0, flushed_); }
   void FlushOutput() override { flushed_ = sent_.size(); }
   const std::string& sent() const { return sent_; }
+  // Bytes the caller sent that the door has not read yet.
+  std::size_t unread() const { return incoming_.size(); }
 
   bool is_open() const { return open_; }
   int opens() const { return opens_; }
