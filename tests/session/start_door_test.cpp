@@ -330,7 +330,8 @@ TEST_F(StartDoorTest, ConfigurationFileMissingOrShort) {
 // sysop's names come from nexal.cfg in the door's folder, else from the drop
 // file where its form gives them, else plain ones.
 TEST(DropFileOnTheCommandLine, NamesFromTheSharedConfigurationTheDropFileOrPlain) {
-  const std::string door_sys = "COM0:\r\n0\r\n" + std::string(32, '\n') + "Pat Q Sysop\r\n";
+  // Node 1 on line 4, the sysop on line 35.
+  const std::string door_sys = "COM0:\r\n0\r\n\r\n1\r\n" + std::string(30, '\n') + "Pat Q Sysop\r\n";
   const std::string dorinfo =
       "Dorinfo Board\r\nDana\r\nBoardop\r\nCOM0\r\n0 BAUD\r\n\r\nAnn\r\nCaller\r\n";
   const std::string tribbs = "1\r\nAnn Caller\r\nPW\r\n10\r\nN\r\nY\r\n30\r\n\r\n\r\n\r\n"
