@@ -22,7 +22,7 @@ BUILD_PACKAGES := g++ cmake make pkg-config libncurses-dev libtelnet-dev
 DEB_PACKAGES := $(BUILD_PACKAGES) debhelper dpkg-dev
 PACKAGES := $(DEB_PACKAGES) libgtest-dev libgmock-dev \
             python3 python3-pytest python3-pexpect python3-pyte tmux socat lrzsz \
-            inetutils-telnet man-db binkd
+            inetutils-telnet man-db binkd faketime
 BENCH_PACKAGES := libbenchmark-dev
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
