@@ -22,7 +22,7 @@ BUILD_PACKAGES := g++ cmake make pkg-config libncurses-dev libtelnet-dev
 DEB_PACKAGES := $(BUILD_PACKAGES) debhelper dpkg-dev
 PACKAGES := $(DEB_PACKAGES) libgtest-dev libgmock-dev \
             python3 python3-pytest python3-pexpect python3-pyte tmux socat lrzsz \
-            inetutils-telnet man-db binkd
+            inetutils-telnet man-db binkd faketime
 BENCH_PACKAGES := libbenchmark-dev
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
@@ -44,12 +44,11 @@ test: deps
 
 # The program into bin/, the samples into share/nexal/, the manual page, the README.
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	tools/install $(BUILD) "$(PREFIX)" "$(DESTDIR)"
 
-uninstall:
-	rm -f "$(DESTDIR)$(PREFIX)/bin/nexal" "$(DESTDIR)$(PREFIX)/share/man/man1/nexal.1"
-	rm -f "$(DESTDIR)$(PREFIX)"/share/nexal/* "$(DESTDIR)$(PREFIX)/share/doc/nexal/README.md"
-	rmdir "$(DESTDIR)$(PREFIX)/share/nexal" "$(DESTDIR)$(PREFIX)/share/doc/nexal" 2>/dev/null || true
+# Exactly the files install lays out, then the folders it made when they are empty.
+uninstall: build
+	tools/uninstall $(BUILD) "$(PREFIX)" "$(DESTDIR)"
 
 # The Debian package, built by debhelper from a copy of the sources in $(DEB_BUILD)/.
 deb:

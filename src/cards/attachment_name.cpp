@@ -1,6 +1,9 @@
 #include "cards/attachment_name.hpp"
 
+#include <cerrno>
+
 #include "platform/dos_names.hpp"
+#include "platform/platform_error.hpp"
 #include "platform/text.hpp"
 
 namespace nexal {
@@ -39,14 +42,21 @@ std::string NewAttachmentName(const tessaly::CivilTime& now) {
   return tessaly::ClockFileName(now, std::string(kAttachmentExtension));
 }
 
-std::optional<std::string> FreeAttachmentName(tessaly::FileSystem& fs,
-                                              const tessaly::CivilTime& now) {
+std::optional<std::string> ReserveAttachmentName(tessaly::FileSystem& fs,
+                                                 const tessaly::CivilTime& now) {
   // A day of seconds tries every time of day once.
   constexpr int kSecondsPerDay = 86'400;
   tessaly::Millis at = tessaly::MillisFromCivil(now);
   for (int step = 0; step < kSecondsPerDay; ++step, at += 1000) {
     std::string name = NewAttachmentName(tessaly::CivilFromMillis(at));
-    if (!fs.Exists(name)) return name;
+    if (fs.Exists(name)) continue;
+    try {
+      fs.Open(name, tessaly::OpenMode::kCreateNew);
+      return name;
+    } catch (const tessaly::PlatformError& e) {
+      // Another node claimed it since the look: the next second then.
+      if (e.errnum() != EEXIST) throw;
+    }
   }
   return std::nullopt;
 }

@@ -32,8 +32,10 @@ std::string NewAttachmentName(const tessaly::CivilTime& now);
 
 // The name for an upload starting now that no file has yet (in any letter
 // case): the clock's, or the first free one a second, two ... later; nothing
-// when every time of day is taken.
-std::optional<std::string> FreeAttachmentName(tessaly::FileSystem& fs,
-                                              const tessaly::CivilTime& now);
+// when every time of day is taken. The name is claimed at once by an empty
+// file created under it, so that another node uploading in the same second
+// takes the next one.
+std::optional<std::string> ReserveAttachmentName(tessaly::FileSystem& fs,
+                                                 const tessaly::CivilTime& now);
 
 }  // namespace nexal

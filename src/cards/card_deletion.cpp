@@ -1,12 +1,14 @@
 #include "cards/card_deletion.hpp"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "cards/attachment_name.hpp"
 #include "cards/card_file.hpp"
 #include "platform/dos_names.hpp"
+#include "platform/files.hpp"
 #include "platform/numbers.hpp"
 #include "platform/platform_error.hpp"
 #include "platform/record_file.hpp"
@@ -27,6 +29,27 @@ std::string RemoveAttachment(FileSystem& fs, const std::string& field) {
     return {};
   }
   return *name;
+}
+
+// card.dat has another hard link (or a new file could not take its owner or
+// place): the cards after card n move down one place in the file itself, one
+// record write at a time, under the lock. A write that fails puts its record's
+// old bytes back, and a deletion killed part way leaves a card twice, never
+// one lost. Gives the deleted card's attachment field.
+std::string DeleteInPlace(CardFile& cards, std::int64_t n, std::int64_t count,
+                          const std::function<void()>& between_records) {
+  const std::string deleted_attachment = cards.Read(n).Attachment;
+  tessaly::RecordFile records(cards.file(), kCardRecordLength);
+  std::int64_t written = n - 1;
+  for (std::int64_t i = n + 1; i <= count; ++i) {
+    if (between_records) between_records();
+    const std::string bytes = cards.ReadBytes(i);
+    if (cards.AtEnd()) break;  // a short tail is no card worth keeping
+    records.Write(++written, bytes);
+  }
+  cards.file().SetLength(written * static_cast<std::int64_t>(kCardRecordLength));
+  cards.file().Flush();
+  return deleted_attachment;
 }
 
 }  // namespace
@@ -53,7 +76,12 @@ DeletionResult DeleteCardRecord(FileSystem& fs, std::int64_t n,
 
   std::string deleted_attachment;
   // Through a symbolic link the file it leads to is replaced, and the link stays.
-  const std::string target = fs.WhereToReplace(kCardFileName).path;
+  const tessaly::ReplaceTarget where = fs.WhereToReplace(kCardFileName);
+  if (where.in_place) {
+    deleted_attachment = DeleteInPlace(cards, n, count, between_records);
+    return {DeletionOutcome::kDeleted, RemoveAttachment(fs, deleted_attachment)};
+  }
+  const std::string& target = where.path;
   const std::string copy_path =
       tessaly::JoinPath(tessaly::SplitPath(target).folder, kDeletionCopyName);
   try {

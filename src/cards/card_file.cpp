@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "cards/day_numbers.hpp"
+#include "door/time_keeping.hpp"
 #include "platform/text.hpp"
 #include "session/session.hpp"
 
@@ -105,6 +106,7 @@ double RecordVisit(tessaly::Session& s, const std::string& full_name) {
   const std::int64_t append_at = RecordCount(search.ByteSize(), kVisitRecordLength) + 1;
   double previous = 0;
   for (std::int64_t n = 1;; ++n) {
+    tessaly::CheckStopAndCarrier(s);
     if (search.AtEnd()) {
       search.Write(append_at, EncodeVisitRecord(VisitRecord{full_name, 0}));
       break;
@@ -118,6 +120,7 @@ double RecordVisit(tessaly::Session& s, const std::string& full_name) {
 
   RecordFile update(*file, kVisitRecordLength);
   for (std::int64_t n = 1; !update.AtEnd(); ++n) {
+    tessaly::CheckStopAndCarrier(s);
     VisitRecord visit = DecodeVisitRecord(update.Read(n));
     if (matches(visit)) {
       visit.LastVisit = today;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <stdexcept>
 
 #include "cards/card_file.hpp"
@@ -38,20 +39,28 @@ class CouldNotRun : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The exchange files the paths name, each folder's in name order.
+// The exchange files the paths name, each folder's in name order. A file
+// named twice (a folder given twice, a name in another case, a link) is taken
+// once, where it is first named.
 std::vector<Source> Sources(FileSystem& fs, const std::vector<std::string>& paths) {
   std::vector<Source> sources;
+  std::set<tessaly::FileIdentity> taken;
+  const auto add = [&](const std::string& path, ExchangeKind kind) {
+    const std::optional<tessaly::FileIdentity> identity = fs.Identity(path);
+    if (identity && !taken.insert(*identity).second) return;
+    sources.push_back({path, kind});
+  };
   for (const std::string& path : paths) {
     if (fs.IsFolder(path)) {
       std::vector<std::string> names = fs.FileNames(path);
       std::sort(names.begin(), names.end());
       for (const std::string& name : names) {
         if (const std::optional<ExchangeKind> kind = KindInFolder(name)) {
-          sources.push_back({tessaly::JoinPath(path, name), *kind});
+          add(tessaly::JoinPath(path, name), *kind);
         }
       }
     } else if (fs.Exists(path)) {
-      sources.push_back({path, KindOfNamedFile(tessaly::SplitPath(path).name)});
+      add(path, KindOfNamedFile(tessaly::SplitPath(path).name));
     } else {
       throw CouldNotRun(path + ": no such file or folder");
     }

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "cards/attachment_name.hpp"
 #include "cards/card_record.hpp"
@@ -9,6 +10,8 @@
 #include "cards/protocol_menu.hpp"
 #include "cards/protocol_scripts.hpp"
 #include "door/input_loop.hpp"
+#include "platform/files.hpp"
+#include "platform/platform_error.hpp"
 #include "platform/text.hpp"
 #include "screen/display.hpp"
 #include "screen/primitives.hpp"
@@ -18,12 +21,49 @@ namespace nexal {
 
 using tessaly::Session;
 
+namespace {
+
+// The empty file that claims an upload's name until the transfer is over:
+// removed again, however the upload ends, unless a file arrived under it.
+class ReservedName {
+ public:
+  ReservedName(tessaly::FileSystem& fs, std::optional<std::string> name)
+      : fs_(fs), name_(std::move(name)) {}
+  ~ReservedName() {
+    if (!name_ || kept_) return;
+    try {
+      if (fs_.Exists(*name_) && fs_.Open(*name_, tessaly::OpenMode::kRead)->Size() == 0) {
+        fs_.Remove(*name_);
+      }
+    } catch (const tessaly::PlatformError&) {
+      // Left behind, it is only an empty file no card names.
+    }
+  }
+  ReservedName(const ReservedName&) = delete;
+  ReservedName& operator=(const ReservedName&) = delete;
+
+  const std::optional<std::string>& name() const { return name_; }
+  // True, and the name kept, when the transfer left a file under it.
+  bool Arrived() {
+    kept_ = name_ && fs_.Exists(*name_) && fs_.Open(*name_, tessaly::OpenMode::kRead)->Size() > 0;
+    return kept_;
+  }
+
+ private:
+  tessaly::FileSystem& fs_;
+  std::optional<std::string> name_;
+  bool kept_ = false;
+};
+
+}  // namespace
+
 void UploadAttachment(Session& s, CardState& cards) {
   const std::string none = tessaly::FixedField(kNoAttachment, kAttachmentWidth);
   tessaly::ClearScreen(s, 0);
   // Never the name of a file already there: it belongs to another card.
-  const std::optional<std::string> name =
-      FreeAttachmentName(s.platform.files, s.platform.clock.Now());
+  ReservedName reserved(s.platform.files,
+                        ReserveAttachmentName(s.platform.files, s.platform.clock.Now()));
+  const std::optional<std::string>& name = reserved.name();
   const std::string reply = AskProtocol(s);
   if (reply == "A" || !name) {
     cards.Card.Attachment = none;
@@ -32,7 +72,7 @@ void UploadAttachment(Session& s, CardState& cards) {
   // Any other reply runs a script only when it names a protocol.
   RunProtocolScript(s, reply, Transfer::kUpload, *name);
   // The script's exit status says nothing: only the file that arrived counts.
-  cards.Card.Attachment = s.platform.files.Exists(*name) ? *name : none;
+  cards.Card.Attachment = reserved.Arrived() ? *name : none;
   tessaly::LineFeed(s, 1);
 }
 

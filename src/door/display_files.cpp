@@ -28,6 +28,10 @@ std::unique_ptr<File> OpenDisplayFile(Session& s, const std::string& name) {
   }
 }
 
+// Keys typed ahead kept for the next prompt: more than a caller types ahead
+// on purpose, and no more than that held in memory.
+constexpr std::size_t kMostTypedAhead = 256;
+
 bool CallerStops(std::uint8_t c) {
   return c == 'Q' || c == 'q' || c == 'X' || c == 'x' || c == ' ';
 }
@@ -57,6 +61,10 @@ void ShowFile(Session& s, std::string& name) {
       const std::uint8_t c = s.comm().ReadChar();
       if (c != 0 && IsHabitualEnter(s, std::string(1, static_cast<char>(c)))) continue;
       if (CallerStops(c)) break;
+      // A caller who knows the menus answers ahead: his keys wait for the next prompt.
+      if (c != 0 && s.input.TypeAhead.size() < kMostTypedAhead) {
+        s.input.TypeAhead.push_back(static_cast<char>(c));
+      }
     }
     if (!s.platform.terminal.ReadKey().empty()) break;
     const std::size_t got = file->ReadAt(position, piece);

@@ -5,6 +5,7 @@
 
 #include "door/banner.hpp"
 #include "door/local_wait.hpp"
+#include "door/time_keeping.hpp"
 #include "platform/numbers.hpp"
 #include "platform/platform_error.hpp"
 #include "platform/text_files.hpp"
@@ -106,6 +107,13 @@ void DoorError(Session& s, std::int16_t code, std::int16_t checkpoint) {
 }
 
 void ReportTrappedFailure(Session& s, Module module, std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const StoppedWaiting&) {
+    // Not a fault: the session ends as the stop signal asks.
+    CheckStopSignals(s);
+  } catch (...) {
+  }
   DoorError(s, ClassifyFailure(std::move(failure)), s.trap.Last(module));
 }
 

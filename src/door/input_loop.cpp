@@ -130,7 +130,7 @@ Edit EditAnswer(Session& s, const InputRequest& request, WrappedAnswer& answer,
   if (remote_high || CodeOf(local) >= 128) return Edit::kNone;
 
   std::string& line = s.input.InputResult;
-  s.input.LastActivity = SecondsToday(s);
+  s.input.LastActivity = SessionSeconds(s);
   s.display.LiteralNext = 1;
   const bool limited = request.maxLength > 0;
   const auto length = [&] { return line.size() + answer.total; };
@@ -153,7 +153,7 @@ Edit EditAnswer(Session& s, const InputRequest& request, WrappedAnswer& answer,
 // status bar's half minute, the answer's time-out or what CheckTime watches,
 // and every second when the carrier shows only when looked for. Never before
 // `next_second`, the second after the one the pass began in.
-Millis NextPassDue(Session& s, const InputRequest& request, std::int32_t started,
+Millis NextPassDue(Session& s, const InputRequest& request, std::int64_t started,
                    Millis next_second) {
   std::int64_t ahead = 30 - SecondsToday(s) % 30;
   if (request.timeout != 0)
@@ -191,10 +191,21 @@ void KeyCode(Session& s, const std::string& key) {
 }
 
 void FlushInput(Session& s, int mode) {
-  if (mode != 2) s.comm().DiscardInput();
+  if (mode != 2) {
+    s.comm().DiscardInput();
+    s.input.TypeAhead.clear();
+  }
   if (mode != 1)
     while (!s.platform.terminal.ReadKey().empty()) {
     }
+}
+
+std::uint8_t NextCallerByte(Session& s) {
+  std::string& ahead = s.input.TypeAhead;
+  if (ahead.empty()) return s.comm().ReadChar();
+  const auto c = static_cast<std::uint8_t>(ahead.front());
+  ahead.erase(0, 1);
+  return c;
 }
 
 void GetInput(Session& s, const InputRequest& request) {
@@ -202,8 +213,8 @@ void GetInput(Session& s, const InputRequest& request) {
     s.trap.Pass(Module::kGetInput, 1140);
     s.screen.ShowCursor(true);
     s.input.InputResult.clear();
-    s.input.LastActivity = SecondsToday(s);
-    const std::int32_t started = s.input.LastActivity;
+    s.input.LastActivity = SessionSeconds(s);
+    const std::int64_t started = s.input.LastActivity;
     WrappedAnswer answer;
     answer.start_column = s.display.CursorColumn;
     ShowText(s, request.prompt,
@@ -224,7 +235,7 @@ void GetInput(Session& s, const InputRequest& request) {
       CheckStopSignals(s);
       if (!s.display.LocalMode) {
         if (s.comm().CarrierLost()) CarrierLost(s);
-        if (const std::uint8_t c = s.comm().ReadChar(); c != 0) remote.assign(1, static_cast<char>(c));
+        if (const std::uint8_t c = NextCallerByte(s); c != 0) remote.assign(1, static_cast<char>(c));
         if (s.start.FossilMode == 1 && remote == "*") remote.clear();
       }
       std::string local = s.platform.terminal.ReadKey();
@@ -238,7 +249,7 @@ void GetInput(Session& s, const InputRequest& request) {
 
       if (!local.empty()) {
         s.trap.Pass(Module::kGetInput, 1170);
-        s.input.LastActivity = SecondsToday(s);
+        s.input.LastActivity = SessionSeconds(s);
         KeyCode(s, local);
         if (ApplySysopKey(s, s.input.LastKeyCode) == SysopKeyResult::kEndAnswer) return;
       }

@@ -41,6 +41,10 @@ void FlushInput(Session& s, int mode);
 // CR LF need no more: NUL reads as no key, and LF edits nothing.
 bool IsHabitualEnter(Session& s, const std::string& key);
 
+// The caller's next byte: what he typed ahead while a screen was being sent
+// first, then the line; 0 when none is waiting.
+std::uint8_t NextCallerByte(Session& s);
+
 // Sets s.input.LastKeyCode from a PC key string: first character + 256 x second.
 void KeyCode(Session& s, const std::string& key);
 

@@ -292,7 +292,7 @@ void StartDoor(Session& s) {
     s.display.Blank = " ";
 
     s.time.DoorStartMinute = static_cast<std::int16_t>(MinuteToday(s));
-    s.input.LastActivity = SecondsToday(s);
+    s.input.LastActivity = SessionSeconds(s);
     s.display.CursorRow = 1;
     s.display.CursorColumn = 1;
     s.trap.Pass(Module::kStartDoor, 2);

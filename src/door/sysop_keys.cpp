@@ -112,7 +112,7 @@ void DosShell(Session& s) {
   s.platform.terminal.Draw(s.screen);
   RunSysopShell(s);
   s.screen.ClearWindow();
-  s.input.LastActivity = SecondsToday(s);
+  s.input.LastActivity = SessionSeconds(s);
   ClearScreen(s, 0);
   LineFeed(s, 2);
   ShowText(s, "I'm back. Thanks for waiting!", {.fore = 11, .newLine = 1, .center = 1});

@@ -42,7 +42,7 @@ void ReopenLine(Session& s) {
 
 void CheckTime(Session& s) {
   s.trap.Pass(Module::kCheckTime, 1200);
-  if (s.input.LastActivity < 1) s.input.LastActivity = SecondsToday(s);
+  if (s.input.LastActivity < 1) s.input.LastActivity = SessionSeconds(s);
   // Counted through midnight: a caller who walks away at 23:58 is still logged off.
   const std::int32_t idle = SecondsSince(s, s.input.LastActivity);
   if (s.time.IdleLimit < 60) s.time.IdleLimit = 300;

@@ -75,7 +75,9 @@ std::string UsersSysRecordImage(const CallerInfo& c, const WriterContext& ctx) {
   PutInt16(r, 152, c.Downloads);
   PutInt32(r, 154, c.DownloadBytesToday);
   if (length == kLongLength) PutText(r, 259, 26, c.UserAlias);
-  PutInt16(r, 220, static_cast<std::int32_t>(ctx.TimeAdjust) + c.ElapsedTimeOn);
+  // Counted wide, then kept to what the 16-bit field holds rather than wrapped round.
+  PutInt16(r, 220, std::clamp<std::int32_t>(std::int32_t{ctx.TimeAdjust} + c.ElapsedTimeOn,
+                                            INT16_MIN, INT16_MAX));
   const std::string& expires = c.ExpirationDate;
   PutInt16(r, 222,
            DayNumber(1900 + Int16Value(expires.substr(0, 2)),

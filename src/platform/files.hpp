@@ -3,6 +3,7 @@
 // lock for writers shared between nodes. DOS names are found whatever their
 // case; a new file takes the name as given.
 
+#include <compare>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -26,7 +27,8 @@ class File {
   virtual void SetLength(std::int64_t length) = 0;
   // Pushes the written bytes to the disk.
   virtual void Flush() = 0;
-  // Exclusive lock over the whole file, shared by every process that asks (waits).
+  // Exclusive lock over the whole file, shared by every process that asks
+  // (waits). A stop signal ends the wait: StoppedWaiting (platform_error.hpp).
   virtual void Lock() = 0;
   virtual void Unlock() = 0;
   // True when the name this file was opened by now names another file, or
@@ -40,6 +42,14 @@ enum class OpenMode {
   kReadWrite,   // must exist
   kCreate,      // read and write; created empty when missing
   kReplace,     // read and write; created, or emptied when it exists
+  kCreateNew,   // read and write; created, and never one that exists (EEXIST): a claim on the name
+};
+
+// What tells one file from another, whatever name or link reaches it.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  auto operator<=>(const FileIdentity&) const = default;
 };
 
 // Where new contents for a file go (see ReplaceFile in text_files.hpp).
@@ -68,6 +78,9 @@ class FileSystem {
   virtual ReplaceTarget WhereToReplace(const std::string& path) = 0;
   // True when the path (found without case) is a folder.
   virtual bool IsFolder(const std::string& path) = 0;
+  // The identity of the file the path (found without case) names, links
+  // followed; none when there is no such file.
+  virtual std::optional<FileIdentity> Identity(const std::string& path) = 0;
   // The names of the plain files directly in a folder, in no order; links and
   // folders are left out.
   virtual std::vector<std::string> FileNames(const std::string& folder) = 0;
@@ -94,6 +107,7 @@ class PosixFileSystem final : public FileSystem {
   void Rename(const std::string& from, const std::string& to) override;
   ReplaceTarget WhereToReplace(const std::string& path) override;
   bool IsFolder(const std::string& path) override;
+  std::optional<FileIdentity> Identity(const std::string& path) override;
   std::vector<std::string> FileNames(const std::string& folder) override;
   void MakeFolder(const std::string& path) override;
   bool MoveToFreeName(const std::string& from, const std::string& to) override;

@@ -18,6 +18,12 @@ class PlatformError : public std::runtime_error {
   std::string path_;
 };
 
+// A wait (for a lock) that a stop signal ended before it was granted.
+class StoppedWaiting : public PlatformError {
+ public:
+  using PlatformError::PlatformError;
+};
+
 // A failure that already knows its code (e.g. 53 for a drop file that is not there).
 class DoorFailure : public std::runtime_error {
  public:

@@ -13,6 +13,7 @@
 #include "platform/dos_names.hpp"
 #include "platform/files.hpp"
 #include "platform/platform_error.hpp"
+#include "platform/stop_signals.hpp"
 
 namespace tessaly {
 
@@ -168,7 +169,17 @@ class PosixFile final : public File {
     lock.l_whence = SEEK_SET;
     lock.l_start = 0;
     lock.l_len = 0;  // the whole file, however long it grows
-    while (::fcntl(fd_, F_OFD_SETLKW, &lock) != 0) {
+    for (;;) {
+      if (::fcntl(fd_, F_OFD_SETLK, &lock) == 0) return;
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EACCES) ThrowErrno(what, path_);
+      break;
+    }
+    // Another process holds it. A stop signal interrupts the wait (its handler
+    // does not restart it): the door never sits behind another's lock while told to end.
+    for (;;) {
+      if (StopRequested() != StopSignal::kNone) throw StoppedWaiting(EINTR, what, path_);
+      if (::fcntl(fd_, F_OFD_SETLKW, &lock) == 0) return;
       if (errno != EINTR) ThrowErrno(what, path_);
     }
   }
@@ -241,9 +252,13 @@ std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, OpenMode mo
     case OpenMode::kReplace:
       flags |= O_RDWR | O_CREAT | O_TRUNC;
       break;
+    case OpenMode::kCreateNew:
+      flags |= O_RDWR | O_CREAT | O_EXCL;
+      break;
   }
   const bool may_create = (flags & O_CREAT) != 0;
   if (!found && !may_create) throw PlatformError(ENOENT, "open", path);
+  if (found && (flags & O_EXCL) != 0) throw PlatformError(EEXIST, "create", *found);
   const std::string target = found ? *found : NewFilePath(*this, path);
   int fd;
   do {
@@ -310,6 +325,13 @@ ReplaceTarget PosixFileSystem::WhereToReplace(const std::string& path) {
 bool PosixFileSystem::IsFolder(const std::string& path) {
   const std::optional<std::string> found = Find(path);
   return found && IsFolderAt(*found);
+}
+
+std::optional<FileIdentity> PosixFileSystem::Identity(const std::string& path) {
+  const std::optional<std::string> found = Find(path);
+  struct stat st {};
+  if (!found || ::stat(found->c_str(), &st) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 std::vector<std::string> PosixFileSystem::FileNames(const std::string& folder) {

@@ -74,7 +74,8 @@ struct InputState {
   std::int16_t LastKeyCode = 0;
   std::int16_t KeepLine = 0;        // 1: the next GetInput ends without its line feed
   std::int16_t ChatActive = 0;      // 1 while the sysop chats
-  std::int32_t LastActivity = 0;    // seconds since midnight of the last keystroke
+  std::int64_t LastActivity = 0;    // SessionSeconds of the last keystroke
+  std::string TypeAhead;            // keys the caller typed while a screen was sent, oldest first
   // Ticks when the last answer ended by reaching its maximum length, until the next key.
   std::optional<Millis> FilledAt;
 };

@@ -1,6 +1,7 @@
 #include "session/session_time.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "session/session.hpp"
 
@@ -37,8 +38,13 @@ int MinuteToday(const Session& s) {
   return static_cast<int>(Wrapped(FloorDiv(SessionMillis(s), 60'000), kMinutesPerDay));
 }
 
-std::int32_t SecondsSince(const Session& s, std::int32_t earlier) {
-  return static_cast<std::int32_t>(Wrapped(SecondsToday(s) - earlier, kSecondsPerDay));
+std::int64_t SessionSeconds(const Session& s) {
+  return FloorDiv(SessionMillis(s), 1000);
+}
+
+std::int32_t SecondsSince(const Session& s, std::int64_t earlier) {
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(SessionSeconds(s) - earlier, 0, INT32_MAX));
 }
 
 int MinutesSince(const Session& s, int earlier) {
@@ -51,12 +57,17 @@ Millis TicksAfterSeconds(const Session& s, std::int64_t seconds) {
 }
 
 void ComputeTimeLeft(Session& s) {
-  int now = MinuteToday(s);
-  if (now < s.time.DoorStartMinute) now += 1440;  // the door ran past midnight
-  s.time.MinutesInDoor = static_cast<std::int16_t>(now - s.time.DoorStartMinute);
-  int used = now - s.caller.LogonMinute;
-  if (used < 0) used += 1440;
-  s.caller.MinutesUsed = static_cast<std::int16_t>(used);
+  // The clock's minutes since the door started, through midnight; the
+  // session's ticks say how many whole days lie in between besides.
+  const std::int64_t since_start = Wrapped(MinuteToday(s) - s.time.DoorStartMinute, kMinutesPerDay);
+  const std::int64_t ticked = FloorDiv(s.platform.clock.Ticks() - s.time.StartTicks, 60'000);
+  const std::int64_t days = FloorDiv(ticked - since_start + kMinutesPerDay / 2, kMinutesPerDay);
+  const std::int64_t in_door = since_start + std::max<std::int64_t>(days, 0) * kMinutesPerDay;
+  // The caller logged on before the door started, within the day before.
+  const std::int64_t used =
+      in_door + Wrapped(s.time.DoorStartMinute - s.caller.LogonMinute, kMinutesPerDay);
+  s.time.MinutesInDoor = static_cast<std::int16_t>(std::min<std::int64_t>(in_door, INT16_MAX));
+  s.caller.MinutesUsed = static_cast<std::int16_t>(std::min<std::int64_t>(used, INT16_MAX));
   const std::int32_t left = MinutesLeftUnclamped(s);
   s.caller.TimeLeft = static_cast<std::int16_t>(std::clamp(left, 0, kMostMinutesLeft));
 }

@@ -20,9 +20,12 @@ std::int32_t SecondsToday(const Session& s);
 
 // Minutes since midnight by the session's clock (hours x 60 + minutes).
 int MinuteToday(const Session& s);
-// Seconds from `earlier` (a SecondsToday value) to now, counted through
-// midnight: a wait begun at 23:59 still ends.
-std::int32_t SecondsSince(const Session& s, std::int32_t earlier);
+// Seconds on the session's clock, counted on through every midnight: what
+// LastActivity holds.
+std::int64_t SessionSeconds(const Session& s);
+// Seconds from `earlier` (a SessionSeconds value) to now: a wait begun at
+// 23:59 still ends, and one begun a day ago counts the day.
+std::int32_t SecondsSince(const Session& s, std::int64_t earlier);
 // Minutes from `earlier` (a MinuteToday value) to now, counted through midnight.
 int MinutesSince(const Session& s, int earlier);
 

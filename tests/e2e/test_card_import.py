@@ -113,6 +113,22 @@ def test_an_import_killed_at_random_moments_loses_and_doubles_nothing(tmp_path, 
     print(f"{killed_midway} of 20 kills came part way through card.dat")
 
 
+@pytest.mark.parametrize("paths", [["inbound", "inbound"], ["inbound/a.CMP", "inbound/A.cmp"],
+                                   ["inbound", "./inbound/a.CMP"]], ids=" ".join)
+def test_a_file_named_twice_is_taken_in_once(tmp_path, paths):
+    inbound = tmp_path / "inbound"
+    inbound.mkdir()
+    (inbound / "a.CMP").write_bytes(packet({"name": "Ann Able"}))
+    done = subprocess.run([str(BINARY), "IMPORT", *paths], cwd=tmp_path, capture_output=True,
+                          text=True, timeout=60)
+    first = "inbound/a.CMP" if paths[0] == "inbound" else paths[0]
+    assert (done.returncode, done.stdout, done.stderr) == (
+        0, f"{first}: imported 1, duplicates 0\n"
+           "total: files 1, imported 1, duplicates 0, bad 0\n", "")
+    assert records(tmp_path / "card.dat") == [record(name="Ann Able")]
+    assert [p.name for p in (inbound / "imported").iterdir()] == ["a.CMP"]
+
+
 def test_exit_statuses_output_and_the_log(tmp_path):
     inbound = tmp_path / "inbound"
     inbound.mkdir()

@@ -214,6 +214,53 @@ def test_a_deletion_through_a_symbolic_link_keeps_the_link(tmp_path, terminals):
     assert sorted(p.name for p in shared.iterdir()) == ["card.dat"]
 
 
+def test_a_deletion_keeps_a_hard_linked_card_file_one_file(tmp_path, terminals):
+    shared = tmp_path / "shared"
+    shared.mkdir()
+    cards = [card(f"Card {n}", 2450000 + n) for n in range(1, 4)]
+    (shared / "card.dat").write_bytes(b"".join(cards))
+    door = tmp_path / "door"
+    door.mkdir()
+    os.link(shared / "card.dat", door / "card.dat")
+
+    terminal = start_deletion(terminals, door, 2)
+    terminal.wait_until(lambda text: "Number of Record" not in text and "[2] Quit" in text,
+                        "the menu after the deletion")
+
+    assert os.path.samefile(door / "card.dat", shared / "card.dat")
+    assert (shared / "card.dat").read_bytes() == cards[0] + cards[2]
+    assert sorted(p.name for p in door.iterdir()) == ["card.dat"]
+
+
+def test_a_deletion_in_a_hard_linked_file_killed_at_any_moment_loses_no_card(tmp_path, terminals):
+    count = 50_000
+    records = [card(f"Card {n}", 2450000 + n) for n in range(1, count + 1)]
+    old = b"".join(records)
+    path = tmp_path / "card.dat"
+    path.write_bytes(old)
+    os.link(path, tmp_path / "board.dat")
+    rng = random.Random(7)
+    for _ in range(6):
+        path.write_bytes(old)
+        number = rng.randint(1, count // 10)
+        terminal = start_deletion(terminals, tmp_path, number)
+        time.sleep(rng.uniform(0, 1.5))
+        terminal.kill()
+        data = (tmp_path / "board.dat").read_bytes()
+        assert os.path.samefile(path, tmp_path / "board.dat")
+        kept = [data[at:at + RECORD] for at in range(0, len(data), RECORD)]
+        if len(kept) == count - 1:
+            assert kept == records[:number - 1] + records[number:]
+            continue
+        # Killed part way: the cards after the deleted one moved down one place
+        # up to some card, which is there twice; the rest as they were.
+        moved = number - 1
+        while moved < count - 1 and kept[moved] == records[moved + 1]:
+            moved += 1
+        assert kept[:number - 1] == records[:number - 1]
+        assert kept[moved:] == records[moved:]
+
+
 def test_a_deleted_cards_attachment_goes_only_when_the_door_named_it(tmp_path, terminals):
     for name in ("door.cfg", "DOOR.SYS", "zdown.bat", "14050906.ccc"):
         (tmp_path / name).write_bytes(b"kept")

@@ -59,5 +59,28 @@ def test_make_uninstall_takes_every_file_away(tmp_path):
     assert "opt/nexal/bin/nexal" in installed_tree(tmp_path)
     make("uninstall", f"DESTDIR={tmp_path}", "PREFIX=/opt/nexal")
     assert installed_tree(tmp_path) == {}
-    assert not (tmp_path / "opt/nexal/share/nexal").exists()
-    assert not (tmp_path / "opt/nexal/share/doc/nexal").exists()
+    # The folders install made go too; the program's own folder stays.
+    share = tmp_path / "opt/nexal/share"
+    for folder in ("nexal", "doc/nexal", "man/man1", "doc"):
+        assert not (share / folder).exists(), folder
+    assert (tmp_path / "opt/nexal/bin").is_dir()
+
+
+def test_make_uninstall_leaves_the_sysops_own_files_and_folders(tmp_path):
+    share = tmp_path / "usr/local/share"
+    # Folders that were there before install, as on most systems.
+    (share / "man/man1").mkdir(parents=True)
+    (share / "doc").mkdir()
+    make("install", f"DESTDIR={tmp_path}", "PREFIX=/usr/local")
+    (share / "nexal/3.ans").write_bytes(b"the sysop's own screen")
+    (share / "nexal/old").mkdir()
+    (share / "nexal/old/1.ans").write_bytes(b"an older screen")
+
+    make("uninstall", f"DESTDIR={tmp_path}", "PREFIX=/usr/local")
+    assert installed_tree(tmp_path) == {
+        "usr/local/share/nexal/3.ans": 0o644,
+        "usr/local/share/nexal/old/1.ans": 0o644,
+    }
+    assert (share / "nexal/3.ans").read_bytes() == b"the sysop's own screen"
+    assert not (share / "doc/nexal").exists()
+    assert (share / "man/man1").is_dir() and (share / "doc").is_dir()

@@ -568,3 +568,31 @@ def test_caller_typing_control_bytes_8_bit_bytes_and_a_burst(door_dir, remote):
     leave(call)
     assert_written_back(door_dir, call.drop_before, call.started_minute)
     assert_clean_end(door_dir)
+
+
+def test_keys_typed_during_a_long_screen_answer_the_next_prompts(door_dir):
+    # A menu screen that takes a while over the line: the caller who knows
+    # the door answers the menu before it is through.
+    (door_dir / "1.ans").write_bytes(b"\x1b[2J" + b"a long menu screen " * 100_000 + b"THE END")
+    drop_before = lay_out(door_dir)
+    started_minute = minute_of_day()
+    caller = Caller()
+    env = {k: v for k, v in os.environ.items() if not re.fullmatch(r"COM\d+", k)}
+    door = subprocess.Popen([str(BINARY), "door.cfg", "/FD"], cwd=door_dir, env=env,
+                            stdin=caller.slave, stdout=caller.slave, stderr=subprocess.PIPE)
+    caller.release_slave()
+    try:
+        caller.wait_for("Press (ENTER) to Continue")
+        caller.send("\r")
+        caller.wait_for("a long menu screen")
+        caller.send("5")  # leaves, once the screen is through
+        caller.wait_for("Please wait while", timeout=30)
+        assert door.wait(timeout=10) == 0
+        assert "THE END" in caller.text() or b"THE END" in caller.received
+    finally:
+        caller.close()
+        if door.poll() is None:
+            door.kill()
+            door.wait()
+        door.stderr.close()
+    assert_written_back(door_dir, drop_before, started_minute)

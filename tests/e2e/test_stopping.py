@@ -2,6 +2,7 @@
 a transfer program, a sysop's terminal that goes away. Each door here ends
 (or is killed) before its test does."""
 
+import fcntl
 import os
 import re
 import resource
@@ -148,6 +149,25 @@ def test_stop_signal_while_the_caller_holds_output_with_xoff(door_dir, fd_door, 
     time.sleep(0.5)  # the door is stalled in the menu screen by now
     status, took = door.signal_and_time_the_end(sig)
     assert_ended_in_order(door, status, took)
+
+
+@pytest.mark.parametrize("sig", STOPS, ids=lambda s: s.name)
+def test_stop_signal_while_waiting_for_a_lock_another_process_holds(door_dir, fd_door, sig):
+    # Another process holds card.idx's lock (a POSIX record lock, which the
+    # door's own locks wait for) for as long as the test runs.
+    holder = open(door_dir / "card.idx", "a+b")
+    try:
+        fcntl.lockf(holder, fcntl.LOCK_EX)
+        door = fd_door()
+        to_main_menu(door.caller)
+        door.caller.send("2")  # the new cards: the door first records the visit
+        time.sleep(1.0)
+        assert door.process.poll() is None  # waiting for the lock
+        status, took = door.signal_and_time_the_end(sig)
+        assert_ended_in_order(door, status, took)
+        assert not (door_dir / "TESSALY.ERR").exists()
+    finally:
+        holder.close()
 
 
 def test_stop_signal_in_a_letter_scan_over_500000_cards(door_dir, fd_door):

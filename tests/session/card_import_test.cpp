@@ -112,6 +112,30 @@ TEST_F(CardImportTest, AFolderIsTakenInNameOrderAndOtherFilesStay) {
                           "inbound/imported/20000012.cmp", "inbound/imported/card.tmp"));
 }
 
+TEST_F(CardImportTest, AFileNamedTwiceIsTakenInAndCountedOnce) {
+  const struct {
+    const char* name;
+    std::vector<std::string> paths;
+    const char* line;
+  } cases[] = {
+      {"TheSameFolder", {"inbound", "inbound/"}, "inbound/10050012.CMP"},
+      {"TheFolderAndItsFile", {"inbound", "inbound/10050012.CMP"}, "inbound/10050012.CMP"},
+      {"AnotherCase", {"inbound/10050012.cmp", "INBOUND/10050012.Cmp"}, "inbound/10050012.cmp"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    files.SetFile("card.dat", "");
+    files.SetFile("inbound/10050012.CMP", PacketOf({kAnn}));
+    EXPECT_EQ(Import(c.paths), kImportDone);
+    EXPECT_EQ(out.str(), std::string(c.line) +
+                             ": imported 1, duplicates 0\n"
+                             "total: files 1, imported 1, duplicates 0, bad 0\n");
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(CardDat(), CardBytes({kAnn}));
+    files.Remove("inbound/imported/10050012.CMP");
+  }
+}
+
 TEST_F(CardImportTest, WithoutAPathTheInboundFolderIsMeant) {
   files.SetFile("inbound/10050012.CMP", PacketOf({kAnn}));
   EXPECT_EQ(Import({}), kImportDone);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "door/end_door.hpp"
+#include "door/input_loop.hpp"
 #include "door/time_keeping.hpp"
 #include "session/session_time.hpp"
 #include "support/test_door.hpp"
@@ -58,6 +59,31 @@ TEST_F(DisplayFilesTest, CallerStopsWithQXOrBlank) {
     std::string name = "long.ans";
     ShowFile(s, name);
     EXPECT_EQ(door.comm.TakeSent(), "") << stop;
+  }
+}
+
+// Keys typed while a screen goes out, other than those that stop it, are
+// the answer to the next prompt, in order.
+TEST_F(DisplayFilesTest, KeysTypedAheadWaitForTheNextPrompt) {
+  const struct {
+    const char* typed;
+    bool whole;  // the screen went out whole
+    const char* answer;
+  } cases[] = {
+      {"12", true, "12"},
+      {"3q", false, "3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    door.comm.TakeSent();
+    door.files.SetFile("long.ans", Pattern(4000));
+    door.comm.Receive(c.typed);
+    std::string name = "long.ans";
+    ShowFile(s, name);
+    EXPECT_EQ(door.comm.TakeSent() == Pattern(4000), c.whole);
+    door.comm.Receive("\r", door.clock.Ticks() + 1000);
+    ASSERT_EQ(door.RunUntilEnd([&] { GetInput(s, {.maxLength = 5, .echo = 0}); }), std::nullopt);
+    EXPECT_EQ(s.input.InputResult, c.answer);
   }
 }
 

@@ -140,6 +140,19 @@ TEST_F(DoorErrorTest, TrapReportsTheModulesLastCheckpoint) {
               ::testing::HasSubstr("ERROR #  53  in Line 30  ON"));
 }
 
+// A lock wait a stop signal ended is no fault: the session ends as the signal asks.
+TEST_F(DoorErrorTest, AWaitEndedByAStopSignalEndsTheSessionAsTheSignalAsks) {
+  door.StartRemote();
+  s.caller.DropFileType = kDoorSys;
+  door.signals.Raise(StopSignal::kTerminate);
+  auto end = door.RunUntilEnd([&] {
+    Trapped(s, Module::kCards, [&] { throw StoppedWaiting(EINTR, "lock", "card.dat"); });
+  });
+  EXPECT_EQ(end, 0);
+  EXPECT_FALSE(door.files.FileBytes("TESSALY.ERR").has_value());
+  EXPECT_EQ(door.comm.closes(), 1);
+}
+
 TEST_F(DoorErrorTest, TrapLetsTheProgramsEndPassAndValuesThrough) {
   EXPECT_EQ(Trapped(s, Module::kCards, [] { return 7; }), 7);
   auto end = door.RunUntilEnd([&] { Trapped(s, Module::kCards, [] { throw ProgramEnd{0}; }); });

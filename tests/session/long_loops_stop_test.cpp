@@ -153,6 +153,20 @@ TEST(GraphicsDetectionFlood, AStopDuringAFloodOfPlainBytesEndsTheSession) {
 INSTANTIATE_TEST_SUITE_P(Loops, LongLoopStopTest, ::testing::ValuesIn(kLoops),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The look for the caller's visit in a long card.idx ends at a stop signal,
+// before it adds him.
+TEST(VisitScanStopTest, EndsTheSessionBeforeItIsThrough) {
+  TestDoor door;
+  PrepareCaller(door);
+  std::string visits;
+  for (int i = 0; i < kManyCards; ++i) visits += EncodeVisitRecord({"SOMEONE ELSE", kTestDay});
+  door.files.SetFile("card.idx", visits);
+  door.signals.RaiseAfter(StopSignal::kTerminate, kManyCards / 4);
+  EXPECT_EQ(door.RunUntilEnd([&] { RecordVisit(door.session, "ANN CALLER"); }), 0);
+  EXPECT_EQ(door.files.FileBytes("card.idx"), visits);
+  EXPECT_EQ(door.comm.closes(), 1);
+}
+
 // Damaged day numbers in card.dat and card.idx never stall the listing.
 class DamagedDaysTest : public ::testing::Test {
  protected:

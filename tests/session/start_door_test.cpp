@@ -9,6 +9,7 @@
 #include "door/banner.hpp"
 #include "platform/numbers.hpp"
 #include "platform/text_files.hpp"
+#include "session/session_time.hpp"
 #include "support/test_door.hpp"
 
 namespace tessaly {
@@ -119,7 +120,8 @@ TEST_F(StartDoorTest, LocalOnTheCommandLineNeedsNoFiles) {
   EXPECT_EQ(c.DropFileType, kNoDropFile);
   EXPECT_EQ(s.display.LocalMode, 1);
   EXPECT_EQ(s.time.DoorStartMinute, 605);
-  EXPECT_EQ(s.input.LastActivity, 10 * 3600 + 5 * 60);
+  EXPECT_EQ(SecondsToday(s), 10 * 3600 + 5 * 60);
+  EXPECT_EQ(s.input.LastActivity, SessionSeconds(s));
   EXPECT_EQ(c.TimeLeft, 999);
   EXPECT_TRUE(door.files.Names().empty());
 }

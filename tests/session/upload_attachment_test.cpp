@@ -81,6 +81,8 @@ TEST_F(UploadAttachmentTest, OutcomeByReply) {
     ++next.second;
     const std::string name = c.already_there ? NewAttachmentName(next) : clock_name;
     fresh.processes.OnRun([&](const tessaly::ProgramRun& run) {
+      // The name is claimed by an empty file while the transfer runs.
+      EXPECT_EQ(fresh.files.FileBytes(run.args.at(1)), "");
       if (c.script_receives) fresh.files.SetFile(run.args.at(1), "<received>");
     });
     CardState entered;
@@ -99,6 +101,9 @@ TEST_F(UploadAttachmentTest, OutcomeByReply) {
       EXPECT_EQ(run.stdout_fd, -1);
     }
     EXPECT_EQ(entered.Card.Attachment, c.attached ? name : kNone);
+    // A name the upload did not fill is free again.
+    EXPECT_EQ(fresh.files.FileBytes(name), c.attached ? std::optional<std::string>("<received>")
+                                                      : std::nullopt);
     if (c.already_there) {
       EXPECT_EQ(fresh.files.FileBytes(clock_name), "<earlier upload>");
     }
@@ -116,6 +121,13 @@ TEST_F(UploadAttachmentTest, TheNameIsTheClockWhenTheUploadStarts) {
   ASSERT_EQ(late.RunUntilEnd([&] { UploadAttachment(late.session, entered); }), std::nullopt);
   EXPECT_EQ(entered.Card.Attachment, "14050906.CCC");
   EXPECT_EQ(late.files.FileBytes("14050906.CCC"), "<received>");
+}
+
+TEST_F(UploadAttachmentTest, AHangUpDuringTheTransferFreesTheName) {
+  door.processes.OnRun([&](const tessaly::ProgramRun&) { door.comm.LoseCarrier(); });
+  Type(door, {"z\r"});
+  door.RunUntilEnd([&] { UploadAttachment(s, cards); });
+  EXPECT_EQ(door.files.FileBytes(NewName()), std::nullopt);
 }
 
 TEST_F(UploadAttachmentTest, AMissingScriptUploadsNothing) {

@@ -84,6 +84,36 @@ TEST_P(WallClockStepTest, TwelveMinuteChatGivesTwelveMinutesBack) {
   EXPECT_EQ(s.time.TimeAdjust, -12);
 }
 
+// A session that runs past midnight, or for days (LOCAL left open): every
+// minute and every second counts, through each midnight.
+TEST(LongSessionTest, MinutesAndIdleSecondsCountOnPastMidnightAndWholeDays) {
+  const struct {
+    const char* name;
+    Millis later;
+    std::int16_t in_door;
+  } cases[] = {
+      {"PastMidnight", 14 * kHour, 14 * 60},
+      {"ADayLess20Minutes", 24 * kHour - 20 * kMinute, 24 * 60 - 20},
+      {"ADayAndAnHour", 25 * kHour, 25 * 60},
+      {"ThreeDays", 72 * kHour + 30 * kSecond, 72 * 60},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDoor door;  // 12-10-1996 10:05:00
+    Session& s = door.session;
+    s.caller.TimeAllowed = 32767;
+    s.caller.LogonMinute = 10 * 60;
+    s.time.DoorStartMinute = MinuteToday(s);
+    s.input.LastActivity = SessionSeconds(s);
+    door.clock.Advance(c.later);
+    ComputeTimeLeft(s);
+    EXPECT_EQ(s.time.MinutesInDoor, c.in_door);
+    EXPECT_EQ(s.caller.MinutesUsed, c.in_door + 5);
+    EXPECT_EQ(s.caller.TimeLeft, 32767 - c.in_door);
+    EXPECT_EQ(SecondsSince(s, s.input.LastActivity), c.later / kSecond);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Steps, WallClockStepTest, ::testing::ValuesIn(kSteps),
                          [](const auto& info) { return std::string(info.param.name); });
 

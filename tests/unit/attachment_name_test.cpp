@@ -85,8 +85,18 @@ TEST(AttachmentNames, AnUploadNeverTakesANameThatIsThere) {
     SCOPED_TRACE(c.case_name);
     tessaly::MemoryFileSystem fs;
     for (const std::string& name : c.there) fs.SetFile(name, "earlier upload");
-    EXPECT_EQ(FreeAttachmentName(fs, c.now), c.name);
+    EXPECT_EQ(ReserveAttachmentName(fs, c.now), c.name);
+    // Claimed at once, empty until the transfer fills it.
+    EXPECT_EQ(fs.FileBytes(*c.name), "");
   }
+}
+
+// Two nodes starting an upload in the same second: each has a name of its own.
+TEST(AttachmentNames, TwoUploadsInTheSameSecondTakeTwoNames) {
+  tessaly::MemoryFileSystem fs;
+  const tessaly::CivilTime now{1995, 6, 21, 14, 5, 9, 0};
+  EXPECT_EQ(ReserveAttachmentName(fs, now), "14050906.CCC");
+  EXPECT_EQ(ReserveAttachmentName(fs, now), "14051006.CCC");
 }
 
 }  // namespace

@@ -284,7 +284,29 @@ TYPED_TEST_P(FileBehaviour, ListsMakesFoldersAndMovesOnlyToAFreeName) {
   EXPECT_EQ(ErrnoOf([&] { fs.MoveToFreeName(this->P("Inbound/none"), this->P("x")); }), ENOENT);
 }
 
+// A claim on a name: made only when no file has it, in any case.
+TYPED_TEST_P(FileBehaviour, CreatesANewFileOnlyWhenTheNameIsFree) {
+  this->world_.Put("14050906.ccc", "earlier");
+  EXPECT_EQ(ErrnoOf([&] { this->fs().Open(this->P("14050906.CCC"), OpenMode::kCreateNew); }),
+            EEXIST);
+  this->fs().Open(this->P("14051006.CCC"), OpenMode::kCreateNew);
+  EXPECT_EQ(this->world_.Stored("14050906.ccc"), "earlier");
+  EXPECT_EQ(this->world_.Stored("14051006.CCC"), "");
+}
+
+// One file, whatever name reaches it; another file is another.
+TYPED_TEST_P(FileBehaviour, TellsFilesApartByIdentityNotName) {
+  this->world_.Put("in/a.CMP", "one");
+  this->world_.Put("in/b.cmp", "two");
+  const auto a = this->fs().Identity(this->P("in/a.CMP"));
+  ASSERT_TRUE(a.has_value());
+  EXPECT_EQ(this->fs().Identity(this->P("IN/A.cmp")), a);
+  EXPECT_NE(this->fs().Identity(this->P("in/b.cmp")), a);
+  EXPECT_EQ(this->fs().Identity(this->P("in/none")), std::nullopt);
+}
+
 REGISTER_TYPED_TEST_SUITE_P(FileBehaviour, FindsNamesWhateverTheirCase, PrefersTheExactSpelling,
+                            CreatesANewFileOnlyWhenTheNameIsFree, TellsFilesApartByIdentityNotName,
                             NewFileTakesTheNameAsGivenInTheFolderFound,
                             OpensTheExistingFileWhateverItsCase, OpeningAMissingFileToReadFails,
                             ReadsAndWritesAtOffsets, AppendCreatesThenAppends,

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -332,7 +334,8 @@ TEST_P(UsersSysRoundTrip, ChangesOnlyWhatTheWriterSets) {
   std::string expected = UsersSys(t.version);
   expected[39] = 1;
   expected.replace(134, 6, "10:05 ");
-  expected.replace(220, 2, Int16Bytes(25 + t.time_adjust));
+  // The 16-bit field holds what it can, never wrapped round.
+  expected.replace(220, 2, Int16Bytes(std::clamp(25 + t.time_adjust, INT16_MIN, INT16_MAX)));
   expected.replace(222, 2, Int16Bytes(34860));
   if (t.version >= 1500) expected.replace(259, 26, "JD" + std::string(24, ' '));
   EXPECT_EQ(UsersSysRecordImage(c, WriterContext{.now = kNow, .TimeAdjust = t.time_adjust}),
@@ -341,7 +344,8 @@ TEST_P(UsersSysRoundTrip, ChangesOnlyWhatTheWriterSets) {
 
 INSTANTIATE_TEST_SUITE_P(Versions, UsersSysRoundTrip,
                          ::testing::Values(UsersSysCase{1450, 0}, UsersSysCase{1500, 0},
-                                           UsersSysCase{1450, 10}, UsersSysCase{1500, -5}),
+                                           UsersSysCase{1450, 10}, UsersSysCase{1500, -5},
+                                           UsersSysCase{1450, 32767}, UsersSysCase{1500, -32768}),
                          [](const ::testing::TestParamInfo<UsersSysCase>& info) {
                            const int adjust = info.param.time_adjust;
                            return "Version" + std::to_string(info.param.version) + "_Adjust" +

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -173,8 +174,10 @@ std::string MemoryFileSystem::NewFilePath(const std::string& path) const {
 
 std::unique_ptr<File> MemoryFileSystem::Open(const std::string& path, OpenMode mode) {
   const std::optional<std::string> found = Find(path);
-  const bool may_create = mode == OpenMode::kCreate || mode == OpenMode::kReplace;
+  const bool may_create = mode == OpenMode::kCreate || mode == OpenMode::kReplace ||
+                          mode == OpenMode::kCreateNew;
   if (!found && !may_create) throw PlatformError(ENOENT, "open", path);
+  if (found && mode == OpenMode::kCreateNew) throw PlatformError(EEXIST, "create", *found);
   if (!found) {
     const Parsed parsed = Parse(path);
     if (parsed.parts.empty()) throw PlatformError(parsed.absolute ? EISDIR : ENOENT, "open", path);
@@ -211,6 +214,13 @@ ReplaceTarget MemoryFileSystem::WhereToReplace(const std::string& path) {
 bool MemoryFileSystem::IsFolder(const std::string& path) {
   const Parsed parsed = Parse(path);
   return parsed.parts.empty() || Resolve(parsed.parts, parsed.absolute, false).has_value();
+}
+
+std::optional<FileIdentity> MemoryFileSystem::Identity(const std::string& path) {
+  if (const std::optional<std::string> file = Find(path); file && files_.contains(*file)) {
+    return FileIdentity{0, reinterpret_cast<std::uintptr_t>(files_.at(*file).get())};
+  }
+  return std::nullopt;
 }
 
 std::vector<std::string> MemoryFileSystem::FileNames(const std::string& folder) {

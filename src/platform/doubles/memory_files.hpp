@@ -27,6 +27,8 @@ class MemoryFileSystem final : public FileSystem {
   // No links, owners or folder rights here: always by rename.
   ReplaceTarget WhereToReplace(const std::string& path) override;
   bool IsFolder(const std::string& path) override;
+  // A file is told by its stored contents.
+  std::optional<FileIdentity> Identity(const std::string& path) override;
   std::vector<std::string> FileNames(const std::string& folder) override;
   void MakeFolder(const std::string& path) override;
   bool MoveToFreeName(const std::string& from, const std::string& to) override;
