@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "door/sysop_notice.hpp"
 #include "platform/line_backends.hpp"
 #include "platform/numbers.hpp"
 #include "platform/text.hpp"
@@ -12,9 +13,9 @@
 namespace tessaly {
 namespace {
 
-// The caller's line as the sysop knows it: the device, the handed-over
-// streams or the inherited handle, and the speed the board said.
-std::string LineName(const Session& s) {
+}  // namespace
+
+std::string CallerLineName(const Session& s) {
   const CallerInfo& c = s.caller;
   if (s.display.LocalMode) return "local";
   std::string line;
@@ -27,6 +28,8 @@ std::string LineName(const Session& s) {
   }
   return line + " " + Trim(c.BaudRate);
 }
+
+namespace {
 
 // The first row of the caller's part of the screen with a letter or digit on
 // it (not a rule or a box's edge), runs of blanks made one.
@@ -52,15 +55,14 @@ void ListenForConsoles(Session& s) {
         .time_left = s.caller.TimeLeft,
         .idle = SecondsSince(s, s.input.LastActivity),
         .caller = s.caller.UserName,
-        .line = LineName(s),
+        .line = CallerLineName(s),
         .top = TopLine(s),
     };
   };
   std::string problem;
   if (s.platform.terminal.ListenForConsoles(s.caller.NodeNumber, summary, problem)) return;
-  if (!problem.empty() && !s.platform.terminal.IsDrawn())
-    s.platform.terminal.Notice("No console can watch node" + NumberText(s.caller.NodeNumber) + ": " +
-                               problem);
+  if (!problem.empty())
+    TellSysop(s, "No console can watch node" + NumberText(s.caller.NodeNumber) + ": " + problem);
 }
 
 }  // namespace tessaly

@@ -1,6 +1,8 @@
 #pragma once
 // A door session open to the sysop's consoles (`nexal WATCH n`).
 
+#include <string>
+
 namespace tessaly {
 
 class Session;
@@ -9,5 +11,9 @@ class Session;
 // is open. A node that cannot listen goes on without consoles; a sysop who
 // sees no drawn screen is told why on standard error.
 void ListenForConsoles(Session& s);
+
+// The caller's line as the sysop knows it: the device, the handed-over
+// streams or the inherited handle, and the speed the board said; "local".
+std::string CallerLineName(const Session& s);
 
 }  // namespace tessaly

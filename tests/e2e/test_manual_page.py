@@ -10,7 +10,8 @@ FORMS = ["nexal config", "nexal LOCAL", "nexal DELETE", "nexal WATCH [n]",
          "nexal IMPORT [path ...]", "nexal SETUP folder", "nexal --help", "nexal --version"]
 KEYWORDS = ["/FD", "/TELNET", "/UTF8", "%IRQ%", "PHASE1", "PHASE3", "LOCAL"]
 SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "COMMANDS", "KEYWORDS", "CONFIGURATION FILE",
-            "FILES", "ENVIRONMENT", "SIGNALS", "EXIT STATUS", "EXAMPLES", "SEE ALSO"]
+            "FILES", "ENVIRONMENT", "SIGNALS", "DIAGNOSTICS", "EXIT STATUS", "EXAMPLES",
+            "SEE ALSO"]
 EXAMPLES = ["door32.sys", "node1.cfg /FD", "COM1=/dev/ttyUSB0 nexal", "socat TCP-LISTEN:2323"]
 
 
@@ -23,7 +24,8 @@ def test_renders_without_warnings_and_names_every_form():
     lines = page.split("\n")
     for section in SECTIONS:
         assert section in lines, section
-    for text in FORMS + KEYWORDS + EXAMPLES + ["COM1, COM2", "SIGHUP", "SIGTERM", "143"]:
+    for text in FORMS + KEYWORDS + EXAMPLES + ["COM1, COM2", "SIGHUP", "SIGTERM", "143",
+                                               "NEXAL.LOG", "SESSION node=1", "IMPORT files="]:
         assert text in page, text
     assert max(len(line) for line in lines) <= 80
     # The footer names the version the program reports.

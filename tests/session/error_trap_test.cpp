@@ -115,7 +115,7 @@ TEST(DoorErrorNotice, ASysopWithoutADrawnScreenGetsOnePlainLine) {
   TestDoor background(TestDoor::kDefaultStart, /*sysop_sees_screen=*/false);
   background.RunUntilEnd([&] { DoorError(background.session, 53, 30); });
   EXPECT_THAT(background.terminal.notices(),
-              ElementsAre("Tessaly: ERROR # 53 (File not found) in Line 30"));
+              ElementsAre("nexal: File not found (ERROR # 53 in Line 30)"));
 
   TestDoor watched;
   watched.RunUntilEnd([&] { DoorError(watched.session, 53, 30); });

@@ -242,6 +242,22 @@ bool MemoryFileSystem::MoveToFreeName(const std::string& from, const std::string
   return true;
 }
 
+std::string MemoryFileSystem::FullPath(const std::string& path) {
+  if (!path.empty() && path.front() == '/') return path;
+  return path.empty() || path == "." ? kCurrentFolder : JoinPath(kCurrentFolder, path);
+}
+
+WriteRefusal MemoryFileSystem::WriteRefusalOf(const std::string& path) {
+  std::string target = path;
+  if (!Find(path)) {
+    target = SplitPath(path).folder;
+    if (target.empty()) target = ".";
+  }
+  const auto it = refused_.find(target);
+  if (it == refused_.end()) return {};
+  return WriteRefusal{it->second.first, FullPath(target), it->second.second};
+}
+
 void MemoryFileSystem::SetFile(const std::string& path, std::string_view bytes) {
   std::shared_ptr<std::string>& stored = files_[Normal(path)];
   if (stored) {
