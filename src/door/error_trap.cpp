@@ -90,11 +90,11 @@ std::int16_t ClassifyFailure(std::exception_ptr failure) {
   }
 }
 
-std::string DescribeFailure(std::exception_ptr failure) {
+std::string DescribeFailure(std::exception_ptr failure, FileSystem& files) {
   try {
     std::rethrow_exception(std::move(failure));
   } catch (const PlatformError& e) {
-    return e.what();
+    return e.path().empty() ? e.what() : e.At(files.FullPath(e.path())).what();
   } catch (const DoorFailure& e) {
     return e.what();
   } catch (...) {
@@ -129,7 +129,7 @@ void DoorError(Session& s, std::int16_t code, std::int16_t checkpoint, std::stri
 }
 
 void ReportTrappedFailure(Session& s, Module module, std::exception_ptr failure) {
-  DoorError(s, ClassifyFailure(failure), s.trap.Last(module), DescribeFailure(failure));
+  DoorError(s, ClassifyFailure(failure), s.trap.Last(module), DescribeFailure(failure, s.platform.files));
 }
 
 }  // namespace tessaly

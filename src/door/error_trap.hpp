@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "platform/clock.hpp"
+#include "platform/files.hpp"
 #include "platform/platform_error.hpp"
 #include "platform/program_end.hpp"
 #include "session/checkpoints.hpp"
@@ -26,7 +27,8 @@ std::int16_t ClassifyFailure(std::exception_ptr failure);
 
 // What failed, naming the file or device and the system's reason ("cannot open
 // /bbs/DOOR.SYS: No such file or directory"); empty when the failure names nothing.
-std::string DescribeFailure(std::exception_ptr failure);
+// A relative path is named in full, under the door's current folder.
+std::string DescribeFailure(std::exception_ptr failure, FileSystem& files);
 
 // The sysop's line for a failure: "cannot open ...: No such file or directory
 // (ERROR # 53 in Line 10)", or the code's text when nothing was named.

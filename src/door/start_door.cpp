@@ -88,7 +88,8 @@ void ReadConfiguration(Session& s, const std::string& path) {
   }
   const std::vector<std::string>& lines = s.start.DoorConfig;
   if (lines.size() < 4)
-    throw DoorFailure(kInputPastEnd, "the configuration file " + path + " has fewer than 4 lines");
+    throw DoorFailure(kInputPastEnd, "the configuration file " + s.platform.files.FullPath(path) +
+                                         " has fewer than 4 lines");
   CallerInfo& c = s.caller;
   c.DropFilePath = ExpandMarkers(Trim(lines[0]), s.platform.environment);
   c.BbsName = Trim(lines[1]);

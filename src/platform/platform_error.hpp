@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace tessaly {
 
@@ -16,6 +17,8 @@ class PlatformError : public std::runtime_error {
   // The same failure told with what the file is to the door, e.g. "the
   // configuration file": "cannot open the configuration file /bbs/node1.cfg: ...".
   PlatformError Retold(const std::string& role) const;
+  // The same failure at `path` spelt another way (in full, for a message).
+  PlatformError At(std::string path) const { return PlatformError(errnum_, what_failed_, std::move(path)); }
 
  private:
   int errnum_;

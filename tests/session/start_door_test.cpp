@@ -301,9 +301,10 @@ TEST(StartDoorNamedFailures, TheFileAndTheReason) {
   };
   const Case cases[] = {
       {"MissingConfiguration", nullptr,
-       "cannot open the configuration file door.cfg: No such file or directory", "53 in Line 10"},
+       "cannot open the configuration file /door/door.cfg: No such file or directory",
+       "53 in Line 10"},
       {"ShortConfiguration", "/bbs/DOOR.SYS\r\nB\r\n",
-       "the configuration file door.cfg has fewer than 4 lines", "62 in Line 10"},
+       "the configuration file /door/door.cfg has fewer than 4 lines", "62 in Line 10"},
       {"MissingDropFile", "/bbs/DOOR.SYS\r\nB\r\nS\r\nO\r\n",
        "cannot open the drop file /bbs/DOOR.SYS: No such file or directory", "53 in Line 30"},
   };
