@@ -27,12 +27,12 @@ inline constexpr const char* kCallLogName = "NEXAL.LOG";
 struct SessionSummary {
   int node = 0;
   std::string caller;
-  std::string line;  // the caller's line as the sysop knows it
+  std::string line;          // the caller's line as the sysop knows it
   std::int64_t minutes = 0;  // whole minutes in the door
-  std::string ended;  // how it ended, as the consoles are told
+  std::string ended;         // how it ended, as the consoles are told
   std::int64_t entered = 0;
   std::int64_t deleted = 0;
-  std::int64_t sent = 0;  // attachments downloaded by the caller
+  std::int64_t sent = 0;      // attachments downloaded by the caller
   std::int64_t received = 0;  // attachments uploaded
 };
 

@@ -13,8 +13,8 @@
 #include "door/console_node.hpp"
 #include "door/display_files.hpp"
 #include "door/end_door.hpp"
-#include "door/graphics.hpp"
 #include "door/error_trap.hpp"
+#include "door/graphics.hpp"
 #include "door/input_loop.hpp"
 #include "door/start_door.hpp"
 #include "platform/program_end.hpp"
@@ -102,7 +102,8 @@ SessionSummary SummaryOf(const Session& s, const CardState& cards) {
       .caller = s.caller.UserName,
       .line = CallerLineName(s),
       .minutes = (s.platform.clock.Ticks() - s.time.StartTicks) / kMinute,
-      .ended = std::string(console::SessionEndText(s.Ending.value_or(console::SessionEnd::kCallerLeft))),
+      .ended =
+          std::string(console::SessionEndText(s.Ending.value_or(console::SessionEnd::kCallerLeft))),
       .entered = cards.CardsEntered,
       .deleted = cards.CardsDeleted,
       .sent = cards.AttachmentsSent,
@@ -141,8 +142,8 @@ void MainMenu(Session& s, CardState& cards) {
 }
 
 void RunDoor(Session& s) {
-  s.program = ProgramInfo{kProgramTitle, NEXAL_VERSION, kProgramAuthor, kCommandName,
-                          {kCardFileName, kVisitFileName}};
+  s.program = ProgramInfo{
+      kProgramTitle, NEXAL_VERSION, kProgramAuthor, kCommandName, {kCardFileName, kVisitFileName}};
   if (s.start.Command.Is("DELETE")) {
     Trapped(s, Module::kCards, [&] { DeletionMenu(s); });
     throw ProgramEnd{0};

@@ -11,9 +11,6 @@
 #include "session/session_time.hpp"
 
 namespace tessaly {
-namespace {
-
-}  // namespace
 
 std::string CallerLineName(const Session& s) {
   const CallerInfo& c = s.caller;

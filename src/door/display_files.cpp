@@ -31,8 +31,8 @@ std::unique_ptr<File> OpenDisplayFile(Session& s, const std::string& name, std::
     return s.platform.files.Open(name, OpenMode::kRead);
   } catch (const PlatformError& e) {
     // Named in full: a door started in the wrong folder shows here first.
-    failure = PlatformError(e.errnum(), "open the display file", s.platform.files.FullPath(name))
-                  .what();
+    failure =
+        PlatformError(e.errnum(), "open the display file", s.platform.files.FullPath(name)).what();
   } catch (const std::exception& e) {
     failure = "cannot open the display file " + name + ": " + e.what();
   }

@@ -129,7 +129,8 @@ void DoorError(Session& s, std::int16_t code, std::int16_t checkpoint, std::stri
 }
 
 void ReportTrappedFailure(Session& s, Module module, std::exception_ptr failure) {
-  DoorError(s, ClassifyFailure(failure), s.trap.Last(module), DescribeFailure(failure, s.platform.files));
+  DoorError(s, ClassifyFailure(failure), s.trap.Last(module),
+            DescribeFailure(failure, s.platform.files));
 }
 
 }  // namespace tessaly

@@ -18,7 +18,9 @@ class PlatformError : public std::runtime_error {
   // configuration file": "cannot open the configuration file /bbs/node1.cfg: ...".
   PlatformError Retold(const std::string& role) const;
   // The same failure at `path` spelt another way (in full, for a message).
-  PlatformError At(std::string path) const { return PlatformError(errnum_, what_failed_, std::move(path)); }
+  PlatformError At(std::string path) const {
+    return PlatformError(errnum_, what_failed_, std::move(path));
+  }
 
  private:
   int errnum_;

@@ -368,7 +368,7 @@ std::string PosixFileSystem::FullPath(const std::string& path) {
 namespace {
 
 std::string NameOfUser(uid_t uid) {
-  passwd entry {};
+  passwd entry{};
   passwd* found = nullptr;
   std::string buffer(16384, '\0');
   if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
@@ -378,7 +378,9 @@ std::string NameOfUser(uid_t uid) {
 
 }  // namespace
 
-std::string PosixFileSystem::UserName() { return NameOfUser(::geteuid()); }
+std::string PosixFileSystem::UserName() {
+  return NameOfUser(::geteuid());
+}
 
 WriteRefusal PosixFileSystem::WriteRefusalOf(const std::string& path) {
   const std::optional<std::string> found = Find(path);

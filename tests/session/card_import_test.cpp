@@ -135,8 +135,8 @@ TEST_F(CardImportTest, CardsAlreadyThereAreSkippedAndASecondImportAddsNothing) {
             "in/10050012.CMP: imported 0, duplicates 4\n"
             "total: files 1, imported 0, duplicates 4, bad 0\n");
   EXPECT_EQ(CardDat(), CardBytes({kBob, kAnn, kCay}));
-  EXPECT_THAT(files.Names(),
-              ElementsAre("NEXAL.LOG", "card.dat", "in/imported/10050012.CMP", "in/imported/10050012.CMP.1"));
+  EXPECT_THAT(files.Names(), ElementsAre("NEXAL.LOG", "card.dat", "in/imported/10050012.CMP",
+                                         "in/imported/10050012.CMP.1"));
   EXPECT_THAT(files.FileBytes("NEXAL.LOG").value_or(""),
               ::testing::EndsWith(" IMPORT files=1 imported=0 duplicates=4 bad=0\r\n"));
 }

@@ -132,9 +132,10 @@ TEST(StartDoorNotice, ASysopWithoutADrawnScreenIsToldWhy) {
   unknown.files.SetFile("door.cfg", "/bbs/CHAIN.TXT\r\nB\r\nS\r\nO\r\n");
   unknown.session.start.Command = CommandLine({"door.cfg"});
   unknown.RunUntilEnd([&] { StartDoor(unknown.session); });
-  EXPECT_THAT(unknown.terminal.notices(),
-              ElementsAre("nexal: Configuration error!  You must specify the path to one of the following:",
-                          HasSubstr("nexal: USERS.SYS"), HasSubstr("nexal: DORINFOx.DEF")));
+  EXPECT_THAT(
+      unknown.terminal.notices(),
+      ElementsAre("nexal: Configuration error!  You must specify the path to one of the following:",
+                  HasSubstr("nexal: USERS.SYS"), HasSubstr("nexal: DORINFOx.DEF")));
 }
 
 TEST_F(StartDoorTest, ConfigurationLinesAndTheMarkersExample) {

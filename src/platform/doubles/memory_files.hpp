@@ -10,8 +10,8 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "platform/files.hpp"
 
