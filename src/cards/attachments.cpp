@@ -27,7 +27,8 @@ void DownloadAttachment(Session& s, CardState& cards, std::int64_t card_number) 
   const std::string reply = AskProtocol(s);
   if (reply == "A") return;
   // Any other reply ("Q", a time-out) runs nothing: RunProtocolScript knows only X, Y and Z.
-  RunProtocolScript(s, reply, Transfer::kDownload, *name);
+  const ScriptResult sent = RunProtocolScript(s, reply, Transfer::kDownload, *name);
+  if (sent.outcome == ScriptOutcome::kRan && sent.exit_status == 0) ++cards.AttachmentsSent;
   tessaly::ClearScreen(s, 0);
 }
 

@@ -164,6 +164,7 @@ void EnterCard(Session& s, CardState& cards) {
       {.fore = 3, .back = 0, .row = 22, .column = 2, .newLine = 0, .center = 1, .markup = 1});
   if (tessaly::Upper(ReadReply(s, 1)) == "N") return;
   AppendCard(s.platform.files, card);
+  ++cards.CardsEntered;
   WriteExchangeFiles(s, card);
 }
 

@@ -9,6 +9,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "cards/call_log.hpp"
 #include "cards/card_file.hpp"
 #include "cards/card_index.hpp"
 #include "cards/exchange_reading.hpp"
@@ -263,10 +264,13 @@ int ImportCards(FileSystem& fs, const tessaly::Clock& clock, const std::vector<s
     const Totals& totals = importer.totals();
     out << "total: files " << totals.files << ", imported " << totals.imported
         << ", duplicates " << totals.duplicates << ", bad " << totals.bad << "\n";
+    AppendToCallLog(fs, ImportLogLine(clock.Now(), {totals.files, totals.imported,
+                                                    totals.duplicates, totals.bad}));
     return totals.bad > 0 ? kImportSomeBad : kImportDone;
   } catch (const std::exception& e) {
     out.flush();
     err << "nexal IMPORT: " << e.what() << "\n";
+    AppendToCallLog(fs, ImportFailedLogLine(clock.Now(), e.what()));
     return kImportCouldNotRun;
   }
 }

@@ -3,17 +3,20 @@
 #include <string>
 
 #include "cards/browse.hpp"
+#include "cards/call_log.hpp"
 #include "cards/card_entry.hpp"
+#include "cards/card_file.hpp"
 #include "cards/card_state.hpp"
 #include "cards/deletion_menu.hpp"
 #include "cards/door_folder.hpp"
 #include "cards/door_folder_setup.hpp"
 #include "cards/messages.hpp"
 #include "cards/search.hpp"
+#include "door/console_node.hpp"
 #include "door/display_files.hpp"
 #include "door/end_door.hpp"
-#include "door/graphics.hpp"
 #include "door/error_trap.hpp"
+#include "door/graphics.hpp"
 #include "door/input_loop.hpp"
 #include "door/start_door.hpp"
 #include "platform/program_end.hpp"
@@ -93,6 +96,23 @@ void ShowOpeningScreen(Session& s) {
 
 namespace {
 
+constexpr Millis kMinute = 60 * 1000;
+
+SessionSummary SummaryOf(const Session& s, const CardState& cards) {
+  return SessionSummary{
+      .node = s.caller.NodeNumber,
+      .caller = s.caller.UserName,
+      .line = CallerLineName(s),
+      .minutes = (s.platform.clock.Ticks() - s.time.StartTicks) / kMinute,
+      .ended =
+          std::string(console::SessionEndText(s.Ending.value_or(console::SessionEnd::kCallerLeft))),
+      .entered = cards.CardsEntered,
+      .deleted = cards.CardsDeleted,
+      .sent = cards.AttachmentsSent,
+      .received = cards.AttachmentsReceived,
+  };
+}
+
 bool IsLetter(const std::string& reply) {
   return reply.size() == 1 && Upper(reply)[0] >= 'A' && Upper(reply)[0] <= 'Z';
 }
@@ -124,7 +144,8 @@ void MainMenu(Session& s, CardState& cards) {
 }
 
 void RunDoor(Session& s) {
-  s.program = ProgramInfo{kProgramTitle, NEXAL_VERSION, kProgramAuthor};
+  s.program = ProgramInfo{
+      kProgramTitle, NEXAL_VERSION, kProgramAuthor, kCommandName, {kCardFileName, kVisitFileName}};
   s.start.SharedConfigName = kSharedConfigName;
   EnterDoorFolder(s);
   if (s.start.Command.Is("DELETE")) {
@@ -133,19 +154,25 @@ void RunDoor(Session& s) {
   }
   s.screen.ClearWindow();
   StartDoor(s);
-  FlushInput(s, 0);
-  ClearScreen(s, 0);
-  PrintMessage(s, "\xfe", 8, 0, false);
-  PrintMessage(s, "Detecting Graphics..", 3);
-  DetectGraphics(s);
-  if (s.caller.AnsiMode == -1) s.caller.ColorMode = -1;
-  Trapped(s, Module::kCards, [&] {
-    CardState cards;
-    ShowOpeningScreen(s);
-    PressEnter(s);
-    MainMenu(s, cards);
-  });
-  throw ProgramEnd{0};
+  CardState cards;
+  try {
+    FlushInput(s, 0);
+    ClearScreen(s, 0);
+    PrintMessage(s, "\xfe", 8, 0, false);
+    PrintMessage(s, "Detecting Graphics..", 3);
+    DetectGraphics(s);
+    if (s.caller.AnsiMode == -1) s.caller.ColorMode = -1;
+    Trapped(s, Module::kCards, [&] {
+      ShowOpeningScreen(s);
+      PressEnter(s);
+      MainMenu(s, cards);
+    });
+    throw ProgramEnd{0};
+  } catch (const ProgramEnd&) {
+    // Every way out of a session that started passes here, the error trap's too.
+    AppendToCallLog(s.platform.files, SessionLogLine(s.platform.clock.Now(), SummaryOf(s, cards)));
+    throw;
+  }
 }
 
 }  // namespace nexal

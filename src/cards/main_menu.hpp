@@ -7,6 +7,7 @@ namespace nexal {
 
 inline constexpr const char* kProgramTitle = "Nexal Business Cards";
 inline constexpr const char* kProgramAuthor = "The Nexal developers";
+inline constexpr const char* kCommandName = "nexal";
 
 struct CardState;
 

@@ -72,7 +72,9 @@ void UploadAttachment(Session& s, CardState& cards) {
   // Any other reply runs a script only when it names a protocol.
   RunProtocolScript(s, reply, Transfer::kUpload, *name);
   // The script's exit status says nothing: only the file that arrived counts.
-  cards.Card.Attachment = reserved.Arrived() ? *name : none;
+  const bool arrived = reserved.Arrived();
+  cards.Card.Attachment = arrived ? *name : none;
+  if (arrived) ++cards.AttachmentsReceived;
   tessaly::LineFeed(s, 1);
 }
 

@@ -5,6 +5,7 @@
 
 #include "door/end_door.hpp"
 #include "door/local_wait.hpp"
+#include "door/sysop_notice.hpp"
 #include "screen/display.hpp"
 #include "screen/primitives.hpp"
 #include "session/session.hpp"
@@ -45,7 +46,7 @@ void OpenCallerLine(Session& s, bool reopen) {
   ClearScreen(s, 0);
   ShowText(s, "Fossil driver not initialized!",
            {.fore = 12, .blink = 1, .row = 10, .column = 1, .newLine = 1, .center = 1});
-  if (!s.platform.terminal.IsDrawn()) s.platform.terminal.Notice("Fossil driver not initialized!");
+  TellSysop(s, "Fossil driver not initialized!");
   Delay(s, 5000);
   EndDoor(s, "Y");
 }

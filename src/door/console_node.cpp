@@ -5,22 +5,18 @@
 
 #include "door/local_wait.hpp"
 #include "door/start_door.hpp"
+#include "door/sysop_notice.hpp"
 #include "platform/console_socket.hpp"
 #include "platform/line_backends.hpp"
-#include "platform/program_end.hpp"
 #include "platform/numbers.hpp"
+#include "platform/program_end.hpp"
 #include "platform/text.hpp"
 #include "session/session.hpp"
 #include "session/session_time.hpp"
 
 namespace tessaly {
-namespace {
 
-constexpr Millis kMessageDelay = 3000;
-
-// The caller's line as the sysop knows it: the device, the handed-over
-// streams or the inherited handle, and the speed the board said.
-std::string LineName(const Session& s) {
+std::string CallerLineName(const Session& s) {
   const CallerInfo& c = s.caller;
   if (s.display.LocalMode) return "local";
   std::string line;
@@ -33,6 +29,10 @@ std::string LineName(const Session& s) {
   }
   return line + " " + Trim(c.BaudRate);
 }
+
+namespace {
+
+constexpr Millis kMessageDelay = 3000;
 
 // The first row of the caller's part of the screen with a letter or digit on
 // it (not a rule or a box's edge), runs of blanks made one.
@@ -69,15 +69,14 @@ void ListenForConsoles(Session& s) {
         .time_left = s.caller.TimeLeft,
         .idle = SecondsSince(s, s.input.LastActivity),
         .caller = s.caller.UserName,
-        .line = LineName(s),
+        .line = CallerLineName(s),
         .top = TopLine(s),
     };
   };
   std::string problem;
   if (s.platform.terminal.ListenForConsoles(s.caller.NodeNumber, summary, problem)) return;
-  if (!problem.empty() && !s.platform.terminal.IsDrawn())
-    s.platform.terminal.Notice("No console can watch node" + NumberText(s.caller.NodeNumber) + ": " +
-                               problem);
+  if (!problem.empty())
+    TellSysop(s, "No console can watch node" + NumberText(s.caller.NodeNumber) + ": " + problem);
 }
 
 }  // namespace tessaly

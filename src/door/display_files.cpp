@@ -5,7 +5,9 @@
 
 #include "door/input_loop.hpp"
 #include "door/local_wait.hpp"
+#include "door/sysop_notice.hpp"
 #include "door/time_keeping.hpp"
+#include "platform/platform_error.hpp"
 #include "platform/text.hpp"
 #include "screen/display.hpp"
 #include "screen/primitives.hpp"
@@ -19,13 +21,39 @@ constexpr std::size_t kPieceSize = 256;
 // often as it goes, not only once it has all gone out.
 constexpr Millis kViewsRefreshedEvery = 100;
 
-std::unique_ptr<File> OpenDisplayFile(Session& s, const std::string& name) {
-  if (name.empty() || !s.platform.files.Exists(name)) return nullptr;
+// Null when the file cannot be read, with `failure` naming it and the reason.
+std::unique_ptr<File> OpenDisplayFile(Session& s, const std::string& name, std::string& failure) {
+  if (name.empty()) {
+    failure = "no display file was named";
+    return nullptr;
+  }
   try {
     return s.platform.files.Open(name, OpenMode::kRead);
-  } catch (const std::exception&) {
-    return nullptr;  // unreadable counts as missing: the caller is told, the screen goes on
+  } catch (const PlatformError& e) {
+    // Named in full: a door started in the wrong folder shows here first.
+    failure =
+        PlatformError(e.errnum(), "open the display file", s.platform.files.FullPath(name)).what();
+  } catch (const std::exception& e) {
+    failure = "cannot open the display file " + name + ": " + e.what();
   }
+  return nullptr;  // unreadable counts as missing: the caller is told, the screen goes on
+}
+
+// The sysop's screen names what the caller's "File not found!" means, on the
+// row the caller's line went to (rows 1-23), without moving the cursor.
+void NameMissingFile(Session& s, const std::string& failure) {
+  ScreenModel& screen = s.screen;
+  const int row = screen.CursorRow() - 1;
+  if (!s.caller.LocalDisplay || row < 1) return;
+  const int column = screen.CursorColumn();
+  const std::uint8_t attribute = screen.Attribute();
+  const std::string line = failure.substr(0, kScreenColumns - 1);
+  screen.MoveCursor(row, 1);
+  screen.SetAttribute(MakeAttribute(12, 0));
+  screen.WindowWrite(line + std::string(kScreenColumns - 1 - line.size(), ' '));
+  screen.SetAttribute(attribute);
+  screen.MoveCursor(row + 1, column);
+  TellSysop(s, failure);
 }
 
 // Keys typed ahead kept for the next prompt: more than a caller types ahead
@@ -40,10 +68,12 @@ bool CallerStops(std::uint8_t c) {
 
 void ShowFile(Session& s, std::string& name) {
   name = Trim(name);
-  std::unique_ptr<File> file = OpenDisplayFile(s, name);
+  std::string failure;
+  std::unique_ptr<File> file = OpenDisplayFile(s, name, failure);
   if (!file) {
     LineFeed(s, 1);
     ShowText(s, "File not found!", {.fore = 12, .beep = 1, .newLine = 1, .center = 1});
+    NameMissingFile(s, failure);
     Delay(s, 2000);
     return;
   }

@@ -9,6 +9,7 @@
 
 #include "door/error_trap.hpp"
 #include "door/local_wait.hpp"
+#include "door/sysop_notice.hpp"
 #include "dropfiles/formats.hpp"
 #include "platform/record_file.hpp"
 #include "session/session.hpp"
@@ -80,11 +81,15 @@ std::string ReplaceTail(const std::string& path, std::size_t count, const std::s
 
 void CheckDropFile(Session& s, const std::string& path, std::int16_t reader_tag) {
   s.trap.Pass(Module::kDropFiles, reader_tag);
+  std::string failure;
   try {
     s.platform.files.Open(path, OpenMode::kRead);
     return;
-  } catch (const std::exception&) {
-    // Any failure to open counts as a missing file.
+  } catch (const PlatformError& e) {
+    // Any failure to open counts as a missing file; the sysop learns the real reason.
+    failure = e.Retold("the drop file").what();
+  } catch (const std::exception& e) {
+    failure = "cannot open the drop file " + path + ": " + e.what();
   }
   ScreenModel& screen = s.screen;
   screen.SetWindow(1, kScreenRows);
@@ -94,10 +99,8 @@ void CheckDropFile(Session& s, const std::string& path, std::int16_t reader_tag)
   screen.SetAttribute(MakeAttribute(12, 0));
   screen.MoveCursor(19, 20);
   screen.WindowWrite("Error reading System File!!");
-  if (!s.platform.terminal.IsDrawn())
-    s.platform.terminal.Notice("Error reading System File!! (" + path + ")");
   WaitForLocalKey(s, kMessageWait);
-  DoorError(s, kFileNotFound, reader_tag);
+  DoorError(s, kFileNotFound, reader_tag, failure);
 }
 
 void ReadPcboardSys(Session& s) {
@@ -124,8 +127,7 @@ void ReadUsersSys(Session& s) {
       file.reset();
       s.screen.Beep();
       s.screen.WindowWrite("Error reading PCBOARD.SYS");
-      if (!s.platform.terminal.IsDrawn())
-        s.platform.terminal.Notice("Error reading PCBOARD.SYS (" + companion + ")");
+      TellSysop(s, "Error reading PCBOARD.SYS: " + companion + " is shorter than one record");
       WaitForLocalKey(s, kMessageWait);
       throw ProgramEnd{kExitStartFailure};
     }

@@ -105,6 +105,24 @@ void WriteTriBbs(Session& s) {
   RunWriter(s, kTriBbsWrite, [&] { WriteLines(s, TriBbsLines(s.caller)); });
 }
 
+std::vector<std::string> WrittenBackFiles(const CallerInfo& c) {
+  switch (c.DropFileType) {
+    case kPcboardSys:
+      return {c.UsersFilePath, c.DropFilePath};
+    case kUsersSys:
+      return {c.UsersFilePath, ReplaceTail(c.DropFilePath, 9, "PCBOARD.SYS"), c.DropFilePath};
+    case kDoorSys:
+    case kCallInfoBbs:
+    case kDorInfoDef:
+    case kSfDoorsDat:
+    case kUserInfoDat:
+    case kTriBbsSys:
+      return {c.DropFilePath};
+    default:
+      return {};
+  }
+}
+
 bool WriteBackDropFile(Session& s) {
   switch (s.caller.DropFileType) {
     case kPcboardSys:

@@ -3,6 +3,11 @@
 // trap. Text files are rewritten whole through a temporary file renamed over
 // them; PCBoard records are written in place, one write per record.
 
+#include <string>
+#include <vector>
+
+#include "dropfiles/caller_info.hpp"
+
 namespace tessaly {
 
 class Session;
@@ -15,6 +20,10 @@ void WriteCallInfo(Session& s);
 void WriteSfDoors(Session& s);
 void WriteDorInfo(Session& s);
 void WriteTriBbs(Session& s);
+
+// The files the write-back for c.DropFileType writes: the drop file, and for
+// PCBoard the users file and PCBOARD.SYS; none for GTUSER.BBS and DOOR32.SYS.
+std::vector<std::string> WrittenBackFiles(const CallerInfo& c);
 
 // Runs the writer for s.caller.DropFileType (nothing for 5 and GTUSER.BBS).
 // Returns false when DropFileType is none of 1-10: no drop file was read.

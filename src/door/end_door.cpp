@@ -7,6 +7,7 @@
 #include "door/drop_file_writeback.hpp"
 #include "door/error_trap.hpp"
 #include "door/local_wait.hpp"
+#include "door/sysop_notice.hpp"
 #include "platform/text.hpp"
 #include "screen/display.hpp"
 #include "session/session.hpp"
@@ -56,13 +57,13 @@ void ShowFatalBanner(Session& s, std::string_view line) {
   screen.WindowWrite(line);
   screen.SetAttribute(MakeAttribute(7, 0));
   screen.SetWindow(1, 23);
-  if (!s.platform.terminal.IsDrawn()) s.platform.terminal.Notice(std::string(line));
+  TellSysop(s, line);
 }
 
 void EndDoor(Session& s, std::string_view mode) {
   int exit_code = kExitNormal;
   // An end nothing else gave a reason for: the caller left.
-  s.platform.terminal.SessionEnding(console::SessionEnd::kCallerLeft);
+  s.TellEnding(console::SessionEnd::kCallerLeft);
   Trapped(s, Module::kEndDoor, [&] {
     s.trap.Pass(Module::kEndDoor, 1095);
     if (s.start.Command.Has("LOCAL")) {

@@ -6,6 +6,7 @@
 #include "door/banner.hpp"
 #include "door/local_wait.hpp"
 #include "door/time_keeping.hpp"
+#include "door/sysop_notice.hpp"
 #include "platform/numbers.hpp"
 #include "platform/platform_error.hpp"
 #include "platform/text_files.hpp"
@@ -36,11 +37,14 @@ constexpr std::pair<std::int16_t, std::string_view> kErrorTexts[] = {
 constexpr std::uint8_t kMessageAttribute = MakeAttribute(12, 0, true);  // blinking light red
 constexpr std::uint8_t kAbortingAttribute = MakeAttribute(15, 0);
 constexpr Millis kReportPause = 2000;
+// What failed goes under the report, on rows 22 and 23 at most.
+constexpr int kFailureRow = 22;
+constexpr std::size_t kFailureLength = 2 * kScreenColumns;
 
 // A number as the log writes it: sign place, digits, one blank after.
 std::string LoggedNumber(std::int16_t n) { return NumberText(n) + " "; }
 
-void ShowReport(ScreenModel& screen, std::int16_t code) {
+void ShowReport(ScreenModel& screen, std::int16_t code, std::string_view failure) {
   screen.SetWindow(1, kScreenRows);
   screen.SetAttribute(MakeAttribute(7, 0));
   screen.ClearWindow();
@@ -53,6 +57,10 @@ void ShowReport(ScreenModel& screen, std::int16_t code) {
   screen.WindowWrite("  Aborting.......");
   screen.WindowNewLine();
   screen.SetAttribute(MakeAttribute(7, 0));
+  if (failure.empty()) return;
+  screen.MoveCursor(kFailureRow, 1);
+  screen.WindowWrite(failure.substr(0, kFailureLength));
+  screen.MoveCursor(kFailureRow + 2, 1);
 }
 
 }  // namespace
@@ -83,18 +91,33 @@ std::int16_t ClassifyFailure(std::exception_ptr failure) {
   }
 }
 
+std::string DescribeFailure(std::exception_ptr failure, FileSystem& files) {
+  try {
+    std::rethrow_exception(std::move(failure));
+  } catch (const PlatformError& e) {
+    return e.path().empty() ? e.what() : e.At(files.FullPath(e.path())).what();
+  } catch (const DoorFailure& e) {
+    return e.what();
+  } catch (...) {
+    return {};
+  }
+}
+
+std::string FailureLine(std::int16_t code, std::int16_t checkpoint, std::string_view failure) {
+  return std::string(failure.empty() ? ErrorText(code) : failure) + " (ERROR #" + NumberText(code) +
+         " in Line" + NumberText(checkpoint) + ")";
+}
+
 std::string ErrorLogRecord(std::int16_t code, std::int16_t checkpoint, const CivilTime& when) {
   return "Tessaly: ERROR # " + LoggedNumber(code) + " in Line" + LoggedNumber(checkpoint) + " ON " +
          DateText(when) + " AT " + TimeText(when);
 }
 
-void DoorError(Session& s, std::int16_t code, std::int16_t checkpoint) {
-  s.platform.terminal.SessionEnding(console::SessionEnd::kError);
+void DoorError(Session& s, std::int16_t code, std::int16_t checkpoint, std::string_view failure) {
+  s.TellEnding(console::SessionEnd::kError);
   try {
-    ShowReport(s.screen, code);
-    if (!s.platform.terminal.IsDrawn())
-      s.platform.terminal.Notice("Tessaly: ERROR #" + NumberText(code) + " (" +
-                                 std::string(ErrorText(code)) + ") in Line" + NumberText(checkpoint));
+    ShowReport(s.screen, code, failure);
+    TellSysop(s, FailureLine(code, checkpoint, failure));
     WaitForLocalKey(s, kReportPause);
     AppendTextLine(s.platform.files, kErrorLogName,
                    ErrorLogRecord(code, checkpoint, s.platform.clock.Now()));
@@ -114,7 +137,8 @@ void ReportTrappedFailure(Session& s, Module module, std::exception_ptr failure)
     CheckStopSignals(s);
   } catch (...) {
   }
-  DoorError(s, ClassifyFailure(std::move(failure)), s.trap.Last(module));
+  DoorError(s, ClassifyFailure(failure), s.trap.Last(module),
+            DescribeFailure(failure, s.platform.files));
 }
 
 }  // namespace tessaly

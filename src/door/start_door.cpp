@@ -14,7 +14,9 @@
 #include "door/handed_line.hpp"
 #include "door/input_loop.hpp"
 #include "door/local_wait.hpp"
+#include "door/sysop_notice.hpp"
 #include "door/time_keeping.hpp"
+#include "door/write_rights.hpp"
 #include "dropfiles/line_format.hpp"
 #include "platform/dos_names.hpp"
 #include "platform/numbers.hpp"
@@ -90,9 +92,15 @@ void SetLocalDefaults(Session& s) {
 
 void ReadConfiguration(Session& s, const std::string& path) {
   s.trap.Pass(Module::kStartDoor, 10);
-  s.start.DoorConfig = ReadLeadingLines(s.platform.files, path, 6);
+  try {
+    s.start.DoorConfig = ReadLeadingLines(s.platform.files, path, 6);
+  } catch (const PlatformError& e) {
+    throw e.Retold("the configuration file");
+  }
   const std::vector<std::string>& lines = s.start.DoorConfig;
-  if (lines.size() < 4) throw DoorFailure(kInputPastEnd, path + " has fewer than 4 lines");
+  if (lines.size() < 4)
+    throw DoorFailure(kInputPastEnd, "the configuration file " + s.platform.files.FullPath(path) +
+                                         " has fewer than 4 lines");
   CallerInfo& c = s.caller;
   c.DropFilePath = ExpandMarkers(Trim(lines[0]), s.platform.environment);
   c.BbsName = Trim(lines[1]);
@@ -216,7 +224,7 @@ void ShowLocalLines(Session& s, std::initializer_list<std::string_view> lines) {
   for (std::string_view line : lines) {
     s.screen.WindowWrite(line);
     s.screen.WindowNewLine();
-    if (!s.platform.terminal.IsDrawn()) s.platform.terminal.Notice(std::string(line));
+    TellSysop(s, line);
   }
 }
 
@@ -313,6 +321,7 @@ void StartDoor(Session& s) {
       if (drop_file_named) CompleteBoardNames(s);
       CheckNodeNumber(s);
     }
+    RefuseUnlessWritable(s);
 
     CallerInfo& c = s.caller;
     if (c.UserFirstName.empty() && c.UserName.find(' ') != std::string::npos)

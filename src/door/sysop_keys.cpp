@@ -192,7 +192,7 @@ SysopKeyResult ApplySysopKey(Session& s, std::int32_t key_code) {
       ShowHelpLineAgain(s);
       break;
     case kF8:
-      s.platform.terminal.SessionEnding(console::SessionEnd::kSysopLogOff);
+      s.TellEnding(console::SessionEnd::kSysopLogOff);
       EndDoor(s, "Y");
     case kF9:
       ToggleLocalDisplay(s);

@@ -49,7 +49,7 @@ void CheckTime(Session& s) {
 
   if (idle > s.time.IdleLimit) {
     s.trap.Pass(Module::kCheckTime, 1205);
-    s.platform.terminal.SessionEnding(console::SessionEnd::kIdle);
+    s.TellEnding(console::SessionEnd::kIdle);
     const int limit = s.time.IdleLimit;
     LineFeed(s, 2);
     ShowText(s,
@@ -68,7 +68,7 @@ void CheckTime(Session& s) {
     return;
   }
   s.trap.Pass(Module::kCheckTime, 1210);
-  s.platform.terminal.SessionEnding(console::SessionEnd::kTimeExpired);
+  s.TellEnding(console::SessionEnd::kTimeExpired);
   LineFeed(s, 1);
   ShowText(s, "Sorry, but your time has expired!",
            {.fore = 12, .beep = 1, .newLine = 1, .center = 1});
@@ -94,7 +94,7 @@ void CheckStopSignals(Session& s) {
     case StopSignal::kHangUp:
       CarrierLost(s);
     case StopSignal::kTerminate:
-      s.platform.terminal.SessionEnding(console::SessionEnd::kStopped);
+      s.TellEnding(console::SessionEnd::kStopped);
       EndDoor(s, "N");
     case StopSignal::kNone:
       return;
@@ -107,7 +107,7 @@ void CheckStopAndCarrier(Session& s) {
 }
 
 void CarrierLost(Session& s) {
-  s.platform.terminal.SessionEnding(console::SessionEnd::kCarrierLost);
+  s.TellEnding(console::SessionEnd::kCarrierLost);
   if (s.caller.LocalDisplay == -1) {
     ClearScreen(s, 0);
     ScreenModel& screen = s.screen;

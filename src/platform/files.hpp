@@ -58,6 +58,13 @@ struct ReplaceTarget {
   bool in_place = false;  // a fresh file renamed over it would not be the file its readers know
 };
 
+// What keeps the door from writing a file (see FileSystem::WriteRefusalOf).
+struct WriteRefusal {
+  int errnum = 0;     // 0: the door may write it
+  std::string path;   // what refused, as a full path: the file, or the folder a missing one goes in
+  std::string owner;  // the user that owns `path`, by name (or number)
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -94,6 +101,15 @@ class FileSystem {
   virtual std::string CurrentFolder() = 0;
   // Makes `path` (found without case) that folder.
   virtual void ChangeFolder(const std::string& path) = 0;
+  // The path as a full one, for messages: a relative path put under the
+  // current folder. Nothing is looked up or resolved.
+  virtual std::string FullPath(const std::string& path) = 0;
+  // The user the door's file access runs as (its effective user), by name.
+  virtual std::string UserName() = 0;
+  // Whether the door, by its effective user and groups, may write `path` (a
+  // file, or a folder: may make files in it), or may make it when it is
+  // missing. errnum 0 when it may.
+  virtual WriteRefusal WriteRefusalOf(const std::string& path) = 0;
 };
 
 // True when `path`, as it is spelt (no case search), is a folder, links followed.
@@ -113,6 +129,9 @@ class PosixFileSystem final : public FileSystem {
   bool MoveToFreeName(const std::string& from, const std::string& to) override;
   std::string CurrentFolder() override;
   void ChangeFolder(const std::string& path) override;
+  std::string FullPath(const std::string& path) override;
+  std::string UserName() override;
+  WriteRefusal WriteRefusalOf(const std::string& path) override;
 };
 
 }  // namespace tessaly

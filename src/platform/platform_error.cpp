@@ -7,8 +7,8 @@ namespace tessaly {
 namespace {
 
 std::string Describe(int errnum, const std::string& what_failed, const std::string& path) {
-  std::string text = what_failed;
-  if (!path.empty()) text += ": " + path;
+  std::string text = "cannot " + what_failed;
+  if (!path.empty()) text += " " + path;
   text += ": ";
   text += std::strerror(errnum);
   return text;
@@ -19,7 +19,12 @@ std::string Describe(int errnum, const std::string& what_failed, const std::stri
 PlatformError::PlatformError(int errnum, std::string what_failed, std::string path)
     : std::runtime_error(Describe(errnum, what_failed, path)),
       errnum_(errnum),
+      what_failed_(std::move(what_failed)),
       path_(std::move(path)) {}
+
+PlatformError PlatformError::Retold(const std::string& role) const {
+  return PlatformError(errnum_, what_failed_ + " " + role, path_);
+}
 
 void ThrowErrno(const std::string& what_failed, const std::string& path) {
   const int errnum = errno;  // before anything else can change it

@@ -4,17 +4,27 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace tessaly {
 
+// what() names it for the sysop: "cannot open /bbs/DOOR.SYS: No such file or directory".
 class PlatformError : public std::runtime_error {
  public:
   PlatformError(int errnum, std::string what_failed, std::string path = {});
   int errnum() const { return errnum_; }
   const std::string& path() const { return path_; }
+  // The same failure told with what the file is to the door, e.g. "the
+  // configuration file": "cannot open the configuration file /bbs/node1.cfg: ...".
+  PlatformError Retold(const std::string& role) const;
+  // The same failure at `path` spelt another way (in full, for a message).
+  PlatformError At(std::string path) const {
+    return PlatformError(errnum_, what_failed_, std::move(path));
+  }
 
  private:
   int errnum_;
+  std::string what_failed_;
   std::string path_;
 };
 

@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,7 +67,7 @@ class PosixFile final : public File {
 
   std::int64_t Size() override {
     struct stat st;
-    if (::fstat(fd_, &st) != 0) ThrowErrno("size", path_);
+    if (::fstat(fd_, &st) != 0) ThrowErrno("read the size of", path_);
     return st.st_size;
   }
 
@@ -390,6 +391,43 @@ std::string PosixFileSystem::CurrentFolder() {
 void PosixFileSystem::ChangeFolder(const std::string& path) {
   const std::string where = Find(path).value_or(path);
   if (::chdir(where.c_str()) != 0) ThrowErrno("change to the folder", where);
+}
+
+std::string PosixFileSystem::FullPath(const std::string& path) {
+  if (!path.empty() && path.front() == '/') return path;
+  const std::string folder = CurrentFolder();
+  if (folder == ".") return path;
+  return path.empty() || path == "." ? folder : JoinPath(folder, path);
+}
+
+namespace {
+
+std::string NameOfUser(uid_t uid) {
+  passwd entry{};
+  passwd* found = nullptr;
+  std::string buffer(16384, '\0');
+  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+    return found->pw_name;
+  return "user " + std::to_string(uid);
+}
+
+}  // namespace
+
+std::string PosixFileSystem::UserName() {
+  return NameOfUser(::geteuid());
+}
+
+WriteRefusal PosixFileSystem::WriteRefusalOf(const std::string& path) {
+  const std::optional<std::string> found = Find(path);
+  // A missing file is made in its folder: that is what must take it.
+  std::string target = found.value_or(SplitPath(NewFilePath(*this, path)).folder);
+  if (target.empty()) target = ".";
+  const int wanted = IsFolderAt(target) ? W_OK | X_OK : W_OK;
+  if (::faccessat(AT_FDCWD, target.c_str(), wanted, AT_EACCESS) == 0) return {};
+  WriteRefusal refusal{errno, FullPath(target), {}};
+  struct stat st;
+  if (::stat(target.c_str(), &st) == 0) refusal.owner = NameOfUser(st.st_uid);
+  return refusal;
 }
 
 }  // namespace tessaly

@@ -20,7 +20,7 @@ class SerialOpener final : public LineOpener {
   explicit SerialOpener(const Environment& environment) : environment_(environment) {}
 
   LineHandle Open(const PortSettings& settings) override {
-    const std::string what = "open COM" + std::to_string(settings.port);
+    const std::string what = "open the device of COM" + std::to_string(settings.port);
     const std::string device = SerialDevicePath(environment_, settings.port);
     if (device.empty()) throw PlatformError(ENODEV, what);
     // Never our controlling terminal; O_NONBLOCK also keeps the open from

@@ -49,6 +49,8 @@ struct ProgramInfo {
   std::string ProgramTitle;
   std::string ProgramVersion;
   std::string ProgramAuthor;
+  std::string CommandName;  // the program as typed ("nexal"): what its messages begin with
+  std::vector<std::string> WrittenFiles;  // its own files in the door's folder, which it must write
 };
 
 // Where the next output goes and how. AnsiMode, ColorMode and LocalDisplay
@@ -125,8 +127,15 @@ class Session {
   StartState start;
   ErrorTrap trap;
   ScreenModel screen;  // the local screen, drawn on the sysop's terminal
+  // How the session ends, once known: the first reason told holds.
+  std::optional<console::SessionEnd> Ending;
 
   Comm& comm() { return *platform.comm; }
+  // Records how the session ends and tells the consoles.
+  void TellEnding(console::SessionEnd how) {
+    if (!Ending) Ending = how;
+    platform.terminal.SessionEnding(how);
+  }
 };
 
 }  // namespace tessaly

@@ -21,7 +21,7 @@ def test_missing_drop_file_is_logged_with_its_reader_and_told_on_stderr(tmp_path
     log = (tmp_path / "TESSALY.ERR").read_bytes()
     assert re.fullmatch(
         rb"Tessaly: ERROR #  53  in Line 30  ON \d\d-\d\d-\d{4} AT \d\d:\d\d:\d\d\r\n", log), log
-    stderr = done.stderr.decode()
-    assert "Error reading System File!!" in stderr
-    assert "ERROR # 53 (File not found) in Line 30" in stderr
+    # One line that names the file and the reason, with what the log records.
+    assert done.stderr.decode() == (f"nexal: cannot open the drop file {tmp_path}/node1/DOOR.SYS: "
+                                    "No such file or directory (ERROR # 53 in Line 30)\n")
     assert done.stdout == b""

@@ -25,7 +25,8 @@ def test_renders_without_warnings_and_names_every_form():
     lines = page.split("\n")
     for section in SECTIONS:
         assert section in lines, section
-    for text in FORMS + KEYWORDS + EXAMPLES + ["COM1, COM2", "SIGHUP", "SIGTERM", "143"]:
+    for text in FORMS + KEYWORDS + EXAMPLES + ["COM1, COM2", "SIGHUP", "SIGTERM", "143",
+                                               "NEXAL.LOG", "SESSION node=1", "IMPORT files="]:
         assert text in page, text
     assert max(len(line) for line in lines) <= 80
     # The footer names the version the program reports.

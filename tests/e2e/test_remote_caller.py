@@ -386,8 +386,10 @@ def test_fd_start_up_failure_reaches_standard_error_kept_apart_from_the_line(doo
         if door.poll() is None:
             door.kill()
             door.wait()
-    assert "Error reading System File!!" in door.stderr.read().decode()
-    assert "Error reading System File" not in caller.stream_text()
+    assert door.stderr.read().decode() == (
+        f"nexal: cannot open the drop file {door_dir}/node9/DOOR.SYS: "
+        "No such file or directory (ERROR # 53 in Line 30)\n")
+    assert "DOOR.SYS" not in caller.stream_text() and "ERROR" not in caller.stream_text()
 
 
 def test_sysop_terminal_that_is_the_callers_line_is_left_to_the_caller(door_dir):

@@ -154,4 +154,4 @@ def test_a_folder_that_cannot_be_made(tmp_path):
     done = set_up(BINARY, tmp_path / "file" / "door", tmp_path)
     assert done.returncode == 2
     assert done.stdout == ""
-    assert done.stderr == f"nexal: make folder: {tmp_path}/file: Not a directory\n"
+    assert done.stderr == f"nexal: cannot make folder {tmp_path}/file: Not a directory\n"

@@ -86,7 +86,7 @@ TEST_F(CardImportTest, WhatTheDoorExportsComesBackIdentically) {
             "in2/card.tmp: imported 2, duplicates 0\n"
             "total: files 1, imported 2, duplicates 0, bad 0\n");
   EXPECT_EQ(CardDat(), CardBytes({kAnn, kBob}));
-  EXPECT_THAT(files.Names(), ElementsAre("card.dat", "in/imported/10050012.CMP",
+  EXPECT_THAT(files.Names(), ElementsAre("NEXAL.LOG", "card.dat", "in/imported/10050012.CMP",
                                          "in2/imported/card.tmp"));
   EXPECT_EQ(err.str(), "");
 }
@@ -107,7 +107,7 @@ TEST_F(CardImportTest, AFolderIsTakenInNameOrderAndOtherFilesStay) {
             "total: files 4, imported 3, duplicates 1, bad 0\n");
   EXPECT_EQ(CardDat(), CardBytes({kAnn, kBob, kCay}));
   EXPECT_THAT(files.Names(),
-              ElementsAre("card.dat", "inbound/0000abcd.pkt", "inbound/10050012.hr",
+              ElementsAre("NEXAL.LOG", "card.dat", "inbound/0000abcd.pkt", "inbound/10050012.hr",
                           "inbound/imported/10050012.CMP", "inbound/imported/10050012.CMP.1",
                           "inbound/imported/20000012.cmp", "inbound/imported/card.tmp"));
 }
@@ -159,8 +159,10 @@ TEST_F(CardImportTest, CardsAlreadyThereAreSkippedAndASecondImportAddsNothing) {
             "in/10050012.CMP: imported 0, duplicates 4\n"
             "total: files 1, imported 0, duplicates 4, bad 0\n");
   EXPECT_EQ(CardDat(), CardBytes({kBob, kAnn, kCay}));
-  EXPECT_THAT(files.Names(),
-              ElementsAre("card.dat", "in/imported/10050012.CMP", "in/imported/10050012.CMP.1"));
+  EXPECT_THAT(files.Names(), ElementsAre("NEXAL.LOG", "card.dat", "in/imported/10050012.CMP",
+                                         "in/imported/10050012.CMP.1"));
+  EXPECT_THAT(files.FileBytes("NEXAL.LOG").value_or(""),
+              ::testing::EndsWith(" IMPORT files=1 imported=0 duplicates=4 bad=0\r\n"));
 }
 
 TEST_F(CardImportTest, ACardThatDiffersInAnyFieldIsNoDuplicate) {
@@ -244,7 +246,7 @@ TEST_F(CardImportTest, ImportedCardsAreNotExchangedAgain) {
   EXPECT_EQ(Import({"in"}), kImportDone);
   // No card.tmp, no packet of this board's own: only card.dat and the files moved.
   EXPECT_THAT(files.Names(),
-              ElementsAre("card.dat", "in/imported/1.CMP", "in/imported/card.tmp"));
+              ElementsAre("NEXAL.LOG", "card.dat", "in/imported/1.CMP", "in/imported/card.tmp"));
 }
 
 struct BadCase {
@@ -321,7 +323,11 @@ TEST_F(CardImportTest, AMissingPathStopsTheRunBeforeAnything) {
   EXPECT_EQ(Import({"inbound", "outbound"}), kImportCouldNotRun);
   EXPECT_EQ(err.str(), "nexal IMPORT: outbound: no such file or folder\n");
   EXPECT_EQ(out.str(), "");
-  EXPECT_THAT(files.Names(), ElementsAre("inbound/1.CMP"));
+  EXPECT_THAT(files.Names(), ElementsAre("NEXAL.LOG", "inbound/1.CMP"));
+  // Each run leaves its trace in the call log, why it could not run included.
+  EXPECT_THAT(files.FileBytes("NEXAL.LOG").value_or(""),
+              ::testing::MatchesRegex(
+                  "([0-9-]+ [0-9:]+ IMPORT failed=\"[a-z]+: no such file or folder\"\r\n){2}"));
 }
 
 TEST_F(CardImportTest, ACardFileThatCannotBeOpenedStopsTheRun) {

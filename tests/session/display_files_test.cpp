@@ -101,6 +101,19 @@ TEST_F(DisplayFilesTest, MissingFileIsReportedToTheCaller) {
   ShowFile(s, name);
   EXPECT_THAT(door.comm.sent(), HasSubstr("\x1b[1;31;40mFile not found!\x1b[0m\a\r\n"));
   EXPECT_EQ(door.clock.Ticks() - start, 2000);
+  // The sysop's screen names the file and the reason on that row; the cursor
+  // stays where the caller's is.
+  const std::string named = "cannot open the display file /door/2.ans: No such file or directory";
+  EXPECT_EQ(door.ScreenRow(s.screen.CursorRow() - 1), named);
+  EXPECT_EQ(door.ScreenCell(s.screen.CursorRow() - 1, 1).attr, MakeAttribute(12, 0));
+  EXPECT_EQ(s.screen.CursorColumn(), 1);
+  EXPECT_EQ(s.screen.CursorRow(), s.display.CursorRow);
+  EXPECT_TRUE(door.terminal.notices().empty());  // he sees it on his screen
+
+  TestDoor background(TestDoor::kDefaultStart, /*sysop_sees_screen=*/false);
+  background.StartRemote();
+  ShowFile(background.session, name);
+  EXPECT_THAT(background.terminal.notices(), ::testing::ElementsAre("nexal: " + named));
 }
 
 TEST_F(DisplayFilesTest, PressEnterOnRow23ScrollsThenClearsItsPrompt) {

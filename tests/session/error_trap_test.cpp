@@ -115,11 +115,26 @@ TEST(DoorErrorNotice, ASysopWithoutADrawnScreenGetsOnePlainLine) {
   TestDoor background(TestDoor::kDefaultStart, /*sysop_sees_screen=*/false);
   background.RunUntilEnd([&] { DoorError(background.session, 53, 30); });
   EXPECT_THAT(background.terminal.notices(),
-              ElementsAre("Tessaly: ERROR # 53 (File not found) in Line 30"));
+              ElementsAre("nexal: File not found (ERROR # 53 in Line 30)"));
 
   TestDoor watched;
   watched.RunUntilEnd([&] { DoorError(watched.session, 53, 30); });
   EXPECT_TRUE(watched.terminal.notices().empty());
+}
+
+// A write refused in the middle of a session names the file in full and the reason.
+TEST(DoorErrorNotice, ARefusedWriteNamesTheFileAndTheReason) {
+  TestDoor background(TestDoor::kDefaultStart, /*sysop_sees_screen=*/false);
+  background.RunUntilEnd([&] {
+    Trapped(background.session, Module::kCards,
+            [&] { throw PlatformError(EACCES, "open", "card.dat"); });
+  });
+  const std::string named = "cannot open /door/card.dat: Permission denied";
+  EXPECT_THAT(background.terminal.notices(),
+              ElementsAre("nexal: " + named + " (ERROR # 70 in Line 0)"));
+  EXPECT_EQ(background.ScreenRow(22), named);
+  EXPECT_THAT(background.files.FileBytes("TESSALY.ERR").value_or(""),
+              ::testing::StartsWith("Tessaly: ERROR #  70  in Line 0  ON 12-10-1996 AT "));
 }
 
 TEST_F(DoorErrorTest, AFailureWhileLoggingStillEndsTheProgram) {

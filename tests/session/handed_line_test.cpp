@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HandedLine, ASysopWithoutADrawnScreenIsToldWhy) {
   Door32Door d("2\r\n1564", "is not open", /*drawn=*/false);
   EXPECT_EQ(d.Start(), kExitStartFailure);
-  EXPECT_THAT(d.door.terminal.notices(), ElementsAre("DOOR32.SYS: handle 1564 is not open"));
+  EXPECT_THAT(d.door.terminal.notices(), ElementsAre("nexal: DOOR32.SYS: handle 1564 is not open"));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ class OpeningScreenTest : public ::testing::Test {
  protected:
   OpeningScreenTest() {
     testing::PrepareCaller(door);
-    s.program = tessaly::ProgramInfo{kProgramTitle, "1.0", kProgramAuthor};
+    s.program = tessaly::ProgramInfo{kProgramTitle, "1.0", kProgramAuthor, kCommandName, {}};
   }
 
   TestDoor door;

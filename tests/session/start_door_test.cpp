@@ -142,15 +142,16 @@ TEST(StartDoorNotice, ASysopWithoutADrawnScreenIsToldWhy) {
   background.session.start.Command = CommandLine({});
   background.RunUntilEnd([&] { StartDoor(background.session); });
   EXPECT_THAT(background.terminal.notices(),
-              ElementsAre("No Configuration file has been specified!"));
+              ElementsAre("nexal: No Configuration file has been specified!"));
 
   TestDoor unknown(TestDoor::kDefaultStart, /*sysop_sees_screen=*/false);
   unknown.files.SetFile("door.cfg", "/bbs/CHAIN.TXT\r\nB\r\nS\r\nO\r\n");
   unknown.session.start.Command = CommandLine({"door.cfg"});
   unknown.RunUntilEnd([&] { StartDoor(unknown.session); });
-  EXPECT_THAT(unknown.terminal.notices(),
-              ElementsAre(HasSubstr("Configuration error!"), HasSubstr("USERS.SYS"),
-                          HasSubstr("TRIBBS.SYS")));
+  EXPECT_THAT(
+      unknown.terminal.notices(),
+      ElementsAre("nexal: Configuration error!  You must specify the path to one of the following:",
+                  HasSubstr("nexal: USERS.SYS"), HasSubstr("nexal: DORINFOx.DEF")));
 }
 
 TEST_F(StartDoorTest, ConfigurationLinesAndTheMarkersExample) {
@@ -404,6 +405,96 @@ TEST(DropFileOnTheCommandLine, AMissingDropFileIsReportedAsFromAConfigurationFil
   EXPECT_EQ(fresh.session.caller.DropFilePath, "/bbs/node3/DOOR.SYS");
   EXPECT_THAT(fresh.files.FileBytes("TESSALY.ERR").value_or(""),
               HasSubstr("ERROR #  53  in Line 30  ON"));
+// What failed is named with the system's reason, on stderr and under the
+// report on the local screen; the error log's record keeps its form.
+TEST(StartDoorNamedFailures, TheFileAndTheReason) {
+  struct Case {
+    const char* name;
+    const char* config;  // nullptr: no configuration file
+    std::string failure;
+    std::string code_and_line;
+  };
+  const Case cases[] = {
+      {"MissingConfiguration", nullptr,
+       "cannot open the configuration file /door/door.cfg: No such file or directory",
+       "53 in Line 10"},
+      {"ShortConfiguration", "/bbs/DOOR.SYS\r\nB\r\n",
+       "the configuration file /door/door.cfg has fewer than 4 lines", "62 in Line 10"},
+      {"MissingDropFile", "/bbs/DOOR.SYS\r\nB\r\nS\r\nO\r\n",
+       "cannot open the drop file /bbs/DOOR.SYS: No such file or directory", "53 in Line 30"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDoor door(TestDoor::kDefaultStart, /*sysop_sees_screen=*/false);
+    if (c.config != nullptr) door.files.SetFile("door.cfg", c.config);
+    door.session.start.Command = CommandLine({"door.cfg"});
+    EXPECT_EQ(door.RunUntilEnd([&] { StartDoor(door.session); }), tessaly::kExitFailure);
+    EXPECT_THAT(door.terminal.notices(),
+                ElementsAre("nexal: " + c.failure + " (ERROR # " + c.code_and_line + ")"));
+    EXPECT_EQ(door.ScreenRow(22), c.failure);
+    const std::string code = std::string(c.code_and_line).substr(0, 2);
+    const std::string line = std::string(c.code_and_line).substr(11);
+    EXPECT_THAT(door.files.FileBytes("TESSALY.ERR").value_or(""),
+                ::testing::MatchesRegex("Tessaly: ERROR #  " + code + "  in Line " + line +
+                                        "  ON 12-10-1996 AT 10:05:0[0-9]\r\n"));
+  }
+}
+
+// A door that cannot write what it must refuses before the caller is let in,
+// naming each file, its owner and the user it runs as.
+TEST(StartDoorRights, RefusesNamingTheFileItsOwnerAndTheDoorsUser) {
+  struct Refused {
+    const char* path;
+    const char* owner;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Refused> refused;
+    std::vector<std::string> lines;  // empty: the door starts
+  };
+  const std::string hint =
+      "nexal: The door's files must belong to the user it runs as: chown -R bbs /door";
+  const std::string denied = ": Permission denied (";
+  const Case cases[] = {
+      {"Writable", {{"/bbs/DOOR.SYS.BAK", "root"}}, {}},
+      {"CardFile",
+       {{"card.dat", "root"}},
+       {"nexal: cannot write /door/card.dat" + denied + "it belongs to root; the door runs as bbs)",
+        hint}},
+      {"Folder",
+       {{".", "root"}},
+       {"nexal: cannot write in the folder /door" + denied +
+            "it belongs to root; the door runs as bbs)",
+        "nexal: cannot create /door/card.idx" + denied +
+            "the folder /door belongs to root; the door runs as bbs)",
+        "nexal: cannot create /door/TESSALY.ERR" + denied +
+            "the folder /door belongs to root; the door runs as bbs)",
+        hint}},
+      {"DropFile",
+       {{"/bbs/DOOR.SYS", "sysop"}},
+       {"nexal: cannot write /bbs/DOOR.SYS" + denied + "it belongs to sysop; the door runs as bbs)",
+        hint}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDoor door(TestDoor::kDefaultStart, /*sysop_sees_screen=*/false);
+    door.session.program.WrittenFiles = {"card.dat", "card.idx"};
+    door.files.SetFile("door.cfg", "/bbs/DOOR.SYS\r\nB\r\nS\r\nO\r\n");
+    door.files.SetFile("/bbs/DOOR.SYS", "COM0:\r\n");
+    door.files.SetFile("card.dat", "");
+    for (const Refused& r : c.refused) door.files.RefuseWrites(r.path, EACCES, r.owner);
+    door.session.start.Command = CommandLine({"door.cfg"});
+    const std::optional<int> end = door.RunUntilEnd([&] { StartDoor(door.session); });
+    if (c.lines.empty()) {
+      EXPECT_EQ(end, std::nullopt);
+      continue;
+    }
+    EXPECT_EQ(end, tessaly::kExitStartFailure);
+    EXPECT_EQ(door.terminal.notices(), c.lines);
+    EXPECT_EQ(door.ScreenRow(2), c.lines[0].substr(7, 80));
+    EXPECT_TRUE(door.comm.sent().empty());
+    EXPECT_FALSE(door.files.FileBytes("TESSALY.ERR"));
+  }
 }
 
 TEST_F(StartDoorTest, DosVersionCheck) {

@@ -9,7 +9,10 @@ TestDoor::TestDoor(CivilTime start, bool sysop_sees_screen)
       terminal(clock, sysop_sees_screen),
       comm(clock),
       waiter(clock, comm, terminal),
-      session(Platform{clock, files, processes, environment, terminal, waiter, &comm, {}, &signals}) {}
+      session(
+          Platform{clock, files, processes, environment, terminal, waiter, &comm, {}, &signals}) {
+  session.program.CommandName = "nexal";
+}
 
 void TestDoor::StartRemote() {
   session.display.LocalMode = 0;

@@ -708,8 +708,11 @@ TEST(FailureCodes, MapsErrnoToTheDoorsCodes) {
 
 TEST(FailureCodes, ErrorsSayWhatFailedWhereAndWhy) {
   EXPECT_STREQ(PlatformError(ENOENT, "open", "/bbs/DOOR.SYS").what(),
-               "open: /bbs/DOOR.SYS: No such file or directory");
-  EXPECT_STREQ(PlatformError(EIO, "read").what(), "read: Input/output error");
+               "cannot open /bbs/DOOR.SYS: No such file or directory");
+  EXPECT_STREQ(PlatformError(EIO, "read").what(), "cannot read: Input/output error");
+  EXPECT_STREQ(
+      PlatformError(ENOENT, "open", "/bbs/node1.cfg").Retold("the configuration file").what(),
+      "cannot open the configuration file /bbs/node1.cfg: No such file or directory");
   errno = ENOSPC;
   try {
     ThrowErrno("write", "card.dat");

@@ -261,6 +261,22 @@ void MemoryFileSystem::ChangeFolder(const std::string& path) {
   current_folder_ = parsed.absolute ? *found : Normal(JoinPath(current_folder_, *found));
 }
 
+std::string MemoryFileSystem::FullPath(const std::string& path) {
+  if (!path.empty() && path.front() == '/') return path;
+  return path.empty() || path == "." ? current_folder_ : JoinPath(current_folder_, path);
+}
+
+WriteRefusal MemoryFileSystem::WriteRefusalOf(const std::string& path) {
+  std::string target = path;
+  if (!Find(path)) {
+    target = SplitPath(path).folder;
+    if (target.empty()) target = ".";
+  }
+  const auto it = refused_.find(target);
+  if (it == refused_.end()) return {};
+  return WriteRefusal{it->second.first, FullPath(target), it->second.second};
+}
+
 void MemoryFileSystem::SetFile(const std::string& path, std::string_view bytes) {
   std::shared_ptr<std::string>& stored = files_[Normal(path)];
   if (stored) {

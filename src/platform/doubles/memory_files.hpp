@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/files.hpp"
@@ -36,6 +37,20 @@ class MemoryFileSystem final : public FileSystem {
   // that ChangeFolder sets and CurrentFolder reports ("/door" at first).
   std::string CurrentFolder() override { return current_folder_; }
   void ChangeFolder(const std::string& path) override;
+  // Relative paths lie under the current folder.
+  std::string FullPath(const std::string& path) override;
+  std::string UserName() override { return user_; }
+  // Everything may be written, unless RefuseWrites said otherwise.
+  WriteRefusal WriteRefusalOf(const std::string& path) override;
+
+  static constexpr const char* kCurrentFolder = "/door";
+  // The door runs as `user`.
+  void SetUser(std::string user) { user_ = std::move(user); }
+  // The door may not write `path` (exactly as given to WriteRefusalOf; "." is
+  // the current folder, where missing files are made), owned by `owner`.
+  void RefuseWrites(const std::string& path, int errnum, std::string owner) {
+    refused_[path] = {errnum, std::move(owner)};
+  }
 
   // Puts a file under exactly this name, replacing what was there.
   void SetFile(const std::string& path, std::string_view bytes);
@@ -59,7 +74,9 @@ class MemoryFileSystem final : public FileSystem {
 
   std::map<std::string, std::shared_ptr<std::string>> files_;
   std::set<std::string> folders_;  // made empty by MakeFolder
-  std::string current_folder_ = "/door";
+  std::string current_folder_ = kCurrentFolder;
+  std::string user_ = "bbs";
+  std::map<std::string, std::pair<int, std::string>> refused_;
   std::shared_ptr<int> fail_writes_with_;  // shared with open files
   std::shared_ptr<std::function<void()>> before_next_lock_;  // shared with open files
 };
