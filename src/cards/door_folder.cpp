@@ -22,7 +22,7 @@ constexpr std::array<const char*, 3> kDoorFiles = {kCardFileName, "1.ans", "1.as
 [[noreturn]] void RefuseToStart(Session& s, const std::string& message) {
   s.screen.Beep();
   tessaly::ShowLocalLines(s, {message});
-  if (s.start.Command.Has("/FD")) tessaly::TellCallerOnStandardStreams(s, message);
+  if (s.start.Command.Has("/FD")) tessaly::TellCallerOnStandardStreams(s, "nexal: " + message);
   tessaly::Delay(s, kMessageDelay);
   throw tessaly::ProgramEnd{tessaly::kExitStartFailure};
 }
@@ -41,7 +41,7 @@ void EnterDoorFolder(Session& s) {
   if (IsDoorFolder(files, "")) return;
   const std::string here = files.CurrentFolder();
   const std::string not_here =
-      "nexal: the current folder " + here + " is not a door folder (no card.dat, 1.ans or 1.asc)";
+      "the current folder " + here + " is not a door folder (no card.dat, 1.ans or 1.asc)";
   const std::string path = tessaly::Trim(s.start.Command.ConfigPath());
   if (tessaly::IsDropFileName(path)) {
     RefuseToStart(s, not_here +

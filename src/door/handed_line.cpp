@@ -42,10 +42,10 @@ constexpr std::int16_t kBadFileNumber = 52;
 // puts the caller on the door's standard streams; /FD says so. Without it the
 // caller, who is most likely there, hears why in one line.
 [[noreturn]] void RefuseNoHandle(Session& s) {
-  const std::string message = "nexal: " + s.caller.DropFilePath +
+  const std::string message = s.caller.DropFilePath +
                               " hands over no line (no handle on line 2): add /FD to the "
                               "door's command line to take the line on standard input and output";
-  TellCallerOnStandardStreams(s, message);
+  TellCallerOnStandardStreams(s, "nexal: " + message);
   EndRefused(s, message);
 }
 

@@ -96,6 +96,6 @@ def test_handle_minus_one_without_fd_tells_the_caller_and_the_sysop(door_dir, st
     assert caller.received == (message + "\r\n").encode()
     log = (door_dir / "TESSALY.ERR").read_bytes().decode().split("\r\n")
     assert "ERROR #  52  in Line 99  ON" in log[0], log
-    assert log[1:] == [message, ""]
+    assert log[1:] == [message.removeprefix("nexal: "), ""]
     if not stderr_on_the_line:
         assert door.stderr.read().decode() == message + "\n"

@@ -101,7 +101,8 @@ TEST(DoorFolder, ARefusalReachesACallerOnTheStandardStreams) {
     EXPECT_EQ(door.RunUntilEnd([&] { EnterDoorFolder(door.session); }),
               tessaly::kExitStartFailure);
     EXPECT_EQ(door.clock.Ticks() - start, 3000);
-    EXPECT_EQ(door.ScreenRow(1), std::string(kNotHere).substr(0, 80));
+    // The sysop's screen has the message; standard error and the caller get it as nexal's.
+    EXPECT_EQ(door.ScreenRow(1), std::string(kNotHere).substr(7, 80));
     EXPECT_EQ(asked, fd ? 1 : 0);
     EXPECT_EQ(door.comm.sent(), fd ? std::string(kNotHere) + "\r\n" : "");
     EXPECT_FALSE(door.comm.is_open());

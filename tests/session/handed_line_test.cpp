@@ -106,7 +106,7 @@ TEST(HandedLine, WithFdTheStandardStreamsAreTheLineWhateverTheHandle) {
 // board put him there) gets the same one line before the door ends.
 TEST(HandedLine, NoHandleWithoutFdIsRefusedAndTheCallerHearsWhy) {
   const std::string why =
-      "nexal: /bbs/door32.sys hands over no line (no handle on line 2): add /FD to the door's "
+      "/bbs/door32.sys hands over no line (no handle on line 2): add /FD to the door's "
       "command line to take the line on standard input and output";
   for (const char* lines : {"2\r\n-1", "1\r\n-1", "2\r\nsocket", "2\r\n"}) {
     Door32Door d(lines, {}, /*drawn=*/false);
@@ -114,11 +114,11 @@ TEST(HandedLine, NoHandleWithoutFdIsRefusedAndTheCallerHearsWhy) {
     EXPECT_EQ(d.handed.calls, 0) << lines;
     EXPECT_EQ(d.streams.calls, 1) << lines;
     EXPECT_TRUE(d.streams.fossil) << lines;
-    EXPECT_EQ(d.door.comm.sent(), why + "\r\n") << lines;
+    EXPECT_EQ(d.door.comm.sent(), "nexal: " + why + "\r\n") << lines;
     EXPECT_EQ(d.door.comm.closes(), 1) << lines;
     EXPECT_FALSE(d.door.comm.is_open()) << lines;
     EXPECT_EQ(d.door.session.screen.RowText(2) + d.door.ScreenRow(3), why) << lines;
-    EXPECT_THAT(d.door.terminal.notices(), ElementsAre(why)) << lines;
+    EXPECT_THAT(d.door.terminal.notices(), ElementsAre("nexal: " + why)) << lines;
     EXPECT_THAT(SplitTextLines(d.ErrorLog()),
                 ElementsAre(HasSubstr("ERROR #  52  in Line 99  ON"), why))
         << lines;

@@ -405,6 +405,8 @@ TEST(DropFileOnTheCommandLine, AMissingDropFileIsReportedAsFromAConfigurationFil
   EXPECT_EQ(fresh.session.caller.DropFilePath, "/bbs/node3/DOOR.SYS");
   EXPECT_THAT(fresh.files.FileBytes("TESSALY.ERR").value_or(""),
               HasSubstr("ERROR #  53  in Line 30  ON"));
+}
+
 // What failed is named with the system's reason, on stderr and under the
 // report on the local screen; the error log's record keeps its form.
 TEST(StartDoorNamedFailures, TheFileAndTheReason) {
@@ -480,7 +482,7 @@ TEST(StartDoorRights, RefusesNamingTheFileItsOwnerAndTheDoorsUser) {
     TestDoor door(TestDoor::kDefaultStart, /*sysop_sees_screen=*/false);
     door.session.program.WrittenFiles = {"card.dat", "card.idx"};
     door.files.SetFile("door.cfg", "/bbs/DOOR.SYS\r\nB\r\nS\r\nO\r\n");
-    door.files.SetFile("/bbs/DOOR.SYS", "COM0:\r\n");
+    door.files.SetFile("/bbs/DOOR.SYS", "COM0:\r\n0\r\n\r\n1\r\n");
     door.files.SetFile("card.dat", "");
     for (const Refused& r : c.refused) door.files.RefuseWrites(r.path, EACCES, r.owner);
     door.session.start.Command = CommandLine({"door.cfg"});
