@@ -30,8 +30,11 @@ std::optional<int> RunStandaloneCommand(const std::vector<std::string>& typed, s
     return tessaly::kExitNormal;
   }
   // An option the program does not know (-h, -V, --bogus) is never a path to
-  // take as a configuration file, a folder or a packet.
+  // take as a configuration file, a folder or a packet. WATCH's one argument
+  // is a node number, and WATCH says itself why "-1" is none.
+  const bool watch = tessaly::Upper(first) == "WATCH";
   for (const std::string& word : words) {
+    if (watch) break;
     if (word.starts_with('-') && word != "--help" && word != "--version") {
       err << "nexal: unknown option " << word << "\n\n" << UsageText();
       return tessaly::kExitStartFailure;

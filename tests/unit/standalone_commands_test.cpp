@@ -67,6 +67,8 @@ TEST(StandaloneCommands, StreamsAndStatuses) {
            Case{"delete", {"DELETE"}, std::nullopt, "", ""},
            Case{"help after a configuration", {"door.cfg", "--help"}, std::nullopt, "", ""},
            Case{"a drop file", {"/bbs/node1/DOOR32.SYS", "/FD"}, std::nullopt, "", ""},
+           // WATCH checks its node number itself, negative ones too.
+           Case{"a negative node to watch", {"WATCH", "-1"}, std::nullopt, "", ""},
            Case{"-h", {"-h"}, 2, "", "nexal: unknown option -h\n\n" + usage},
            Case{"-V", {"-V"}, 2, "", "nexal: unknown option -V\n\n" + usage},
            Case{"--bogus", {"--bogus"}, 2, "", "nexal: unknown option --bogus\n\n" + usage},
