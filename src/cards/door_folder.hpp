@@ -11,6 +11,10 @@ class Session;
 
 namespace nexal {
 
+// The configuration every node shares when the board names a drop file on the
+// command line: lines 2-4, the BBS's and the sysop's names.
+inline constexpr const char* kSharedConfigName = "nexal.cfg";
+
 // True when `folder` ("" for the current one) holds card.dat, 1.ans or 1.asc.
 bool IsDoorFolder(tessaly::FileSystem& files, const std::string& folder);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cards/card_file.hpp"
+#include "cards/door_folder.hpp"
 #include "cards/protocol_scripts.hpp"
 #include "platform/dos_names.hpp"
 #include "platform/files.hpp"

@@ -13,7 +13,6 @@ class FileSystem;
 namespace nexal {
 
 inline constexpr const char* kExampleConfigName = "node1.cfg";
-inline constexpr const char* kSharedConfigName = "nexal.cfg";
 inline constexpr const char* kSampleDropFileName = "DOOR.SYS";
 
 // The example configuration for node 1: the four lines the door reads, then

@@ -9,7 +9,6 @@
 #include "cards/card_state.hpp"
 #include "cards/deletion_menu.hpp"
 #include "cards/door_folder.hpp"
-#include "cards/door_folder_setup.hpp"
 #include "cards/messages.hpp"
 #include "cards/search.hpp"
 #include "door/console_node.hpp"
