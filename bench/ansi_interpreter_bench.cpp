@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/screen_model.hpp"
+#include "tessaly/platform/local_screen/screen_model.hpp"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <string>
 
 #include "heap_peak.hpp"
-#include "cards/card_import.hpp"
-#include "cards/card_record.hpp"
-#include "cards/exchange_files.hpp"
-#include "platform/clock.hpp"
-#include "platform/files.hpp"
-#include "platform/text_files.hpp"
+#include "nexal/cards/exchange/card_import.hpp"
+#include "nexal/cards/store/card_record.hpp"
+#include "nexal/cards/exchange/exchange_files.hpp"
+#include "tessaly/platform/time/clock.hpp"
+#include "tessaly/platform/files/files.hpp"
+#include "tessaly/platform/files/text_files.hpp"
 
 namespace {
 

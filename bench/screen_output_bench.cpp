@@ -5,16 +5,16 @@
 
 #include <string>
 
-#include "platform/doubles/fake_comm.hpp"
-#include "platform/doubles/fake_environment.hpp"
-#include "platform/doubles/fake_process.hpp"
-#include "platform/doubles/fake_terminal.hpp"
-#include "platform/doubles/memory_files.hpp"
-#include "platform/doubles/virtual_clock.hpp"
-#include "platform/doubles/virtual_waiter.hpp"
-#include "screen/boxit.hpp"
-#include "screen/display.hpp"
-#include "session/session.hpp"
+#include "tessaly/platform/doubles/fake_comm.hpp"
+#include "tessaly/platform/doubles/fake_environment.hpp"
+#include "tessaly/platform/doubles/fake_process.hpp"
+#include "tessaly/platform/doubles/fake_terminal.hpp"
+#include "tessaly/platform/doubles/memory_files.hpp"
+#include "tessaly/platform/doubles/virtual_clock.hpp"
+#include "tessaly/platform/doubles/virtual_waiter.hpp"
+#include "tessaly/screen/boxit.hpp"
+#include "tessaly/screen/display.hpp"
+#include "tessaly/session/session.hpp"
 
 namespace {
 

@@ -12,18 +12,18 @@
 #include <fstream>
 #include <string>
 
-#include "cards/card_record.hpp"
-#include "cards/card_state.hpp"
-#include "cards/search.hpp"
-#include "dropfiles/caller_info.hpp"
-#include "platform/doubles/fake_comm.hpp"
-#include "platform/doubles/fake_environment.hpp"
-#include "platform/doubles/fake_process.hpp"
-#include "platform/doubles/fake_terminal.hpp"
-#include "platform/doubles/virtual_clock.hpp"
-#include "platform/doubles/virtual_waiter.hpp"
-#include "platform/files.hpp"
-#include "session/session.hpp"
+#include "nexal/cards/menus/search.hpp"
+#include "nexal/cards/store/card_record.hpp"
+#include "nexal/cards/store/card_state.hpp"
+#include "tessaly/dropfiles/caller_info.hpp"
+#include "tessaly/platform/doubles/fake_comm.hpp"
+#include "tessaly/platform/doubles/fake_environment.hpp"
+#include "tessaly/platform/doubles/fake_process.hpp"
+#include "tessaly/platform/doubles/fake_terminal.hpp"
+#include "tessaly/platform/doubles/virtual_clock.hpp"
+#include "tessaly/platform/doubles/virtual_waiter.hpp"
+#include "tessaly/platform/files/files.hpp"
+#include "tessaly/session/session.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/screen_model.hpp"
+#include "tessaly/platform/local_screen/screen_model.hpp"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "cards/card_file.hpp"
-#include "cards/card_record.hpp"
 #include "fuzz/fuzz_input.hpp"
-#include "platform/doubles/memory_files.hpp"
+#include "nexal/cards/store/card_file.hpp"
+#include "nexal/cards/store/card_record.hpp"
+#include "tessaly/platform/doubles/memory_files.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fuzz/fuzz_input.hpp"
-#include "screen/display.hpp"
 #include "support/test_door.hpp"
+#include "tessaly/screen/display.hpp"
 
 namespace {
 

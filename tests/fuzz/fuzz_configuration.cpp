@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "door/start_door.hpp"
-#include "dropfiles/line_format.hpp"
 #include "fuzz/fuzz_input.hpp"
-#include "platform/platform_error.hpp"
-#include "platform/text.hpp"
 #include "support/test_door.hpp"
+#include "tessaly/door/start_door.hpp"
+#include "tessaly/dropfiles/line_format.hpp"
+#include "tessaly/platform/conventions/platform_error.hpp"
+#include "tessaly/platform/conventions/text.hpp"
 
 namespace {
 

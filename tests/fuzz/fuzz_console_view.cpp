@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz/fuzz_input.hpp"
-#include "platform/console_protocol.hpp"
+#include "tessaly/platform/consoles/console_protocol.hpp"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 
-#include "cards/card_checks.hpp"
-#include "cards/card_record.hpp"
-#include "cards/exchange_files.hpp"
-#include "cards/exchange_reading.hpp"
 #include "fuzz/fuzz_input.hpp"
-#include "platform/doubles/memory_files.hpp"
-#include "platform/text_files.hpp"
+#include "nexal/cards/exchange/card_checks.hpp"
+#include "nexal/cards/exchange/exchange_files.hpp"
+#include "nexal/cards/exchange/exchange_reading.hpp"
+#include "nexal/cards/store/card_record.hpp"
+#include "tessaly/platform/doubles/memory_files.hpp"
+#include "tessaly/platform/files/text_files.hpp"
 
 namespace {
 

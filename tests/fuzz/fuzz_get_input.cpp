@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <string>
 
-#include "door/input_loop.hpp"
-#include "dropfiles/caller_info.hpp"
 #include "fuzz/fuzz_input.hpp"
-#include "session/session_time.hpp"
 #include "support/test_door.hpp"
+#include "tessaly/door/input_loop.hpp"
+#include "tessaly/dropfiles/caller_info.hpp"
+#include "tessaly/session/session_time.hpp"
 
 namespace {
 

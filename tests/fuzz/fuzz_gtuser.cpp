@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "door/error_trap.hpp"
-#include "dropfiles/formats.hpp"
+#include "tessaly/door/error_trap.hpp"
+#include "tessaly/dropfiles/formats.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.hpp"
-#include "platform/key_decoder.hpp"
+#include "tessaly/platform/terminal/key_decoder.hpp"
 
 namespace {
 

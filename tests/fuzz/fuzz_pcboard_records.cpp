@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "door/error_trap.hpp"
-#include "dropfiles/formats.hpp"
-#include "platform/text_files.hpp"
+#include "tessaly/door/error_trap.hpp"
+#include "tessaly/dropfiles/formats.hpp"
+#include "tessaly/platform/files/text_files.hpp"
 
 namespace {
 

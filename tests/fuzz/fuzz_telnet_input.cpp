@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/doubles/fake_comm.hpp"
-#include "platform/doubles/virtual_clock.hpp"
-#include "platform/telnet_line.hpp"
+#include "tessaly/platform/doubles/fake_comm.hpp"
+#include "tessaly/platform/doubles/virtual_clock.hpp"
+#include "tessaly/platform/line/telnet_line.hpp"
 
 namespace {
 

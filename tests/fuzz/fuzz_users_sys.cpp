@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "dropfiles/formats.hpp"
+#include "tessaly/dropfiles/formats.hpp"
 
 namespace {
 

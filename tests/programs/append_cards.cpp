@@ -13,9 +13,9 @@
 #include <exception>
 #include <string>
 
-#include "cards/card_file.hpp"
-#include "cards/card_record.hpp"
-#include "platform/files.hpp"
+#include "nexal/cards/store/card_file.hpp"
+#include "nexal/cards/store/card_record.hpp"
+#include "tessaly/platform/files/files.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 4) {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ansi_parser.hpp"
+#include "tessaly/platform/local_screen/ansi_parser.hpp"
 
 namespace tessaly::testing {
 

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "cards/card_record.hpp"
-#include "dropfiles/caller_info.hpp"
-#include "session/session_time.hpp"
+#include "nexal/cards/store/card_record.hpp"
 #include "support/test_door.hpp"
+#include "tessaly/dropfiles/caller_info.hpp"
+#include "tessaly/session/session_time.hpp"
 
 namespace nexal::testing {
 

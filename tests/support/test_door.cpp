@@ -1,6 +1,6 @@
 #include "support/test_door.hpp"
 
-#include "platform/text.hpp"
+#include "tessaly/platform/conventions/text.hpp"
 
 namespace tessaly::testing {
 
