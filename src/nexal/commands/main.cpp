@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
   // Before the terminal library starts: our handlers, not its own, end the door.
   InstallStopSignals();
   SystemEnvironment environment(argc, argv);
-  if (IsWatchCommand(environment.Arguments())) return RunWatchCommand(environment.Arguments());
+  if (nexal::IsWatchCommand(environment.Arguments()))
+    return nexal::RunWatchCommand(environment.Arguments());
   const CommandLine command(environment.Arguments());
   // With /FD the standard streams are the caller's line, not the sysop's terminal.
   const bool streams_are_the_line = command.Has("/FD");

@@ -1,4 +1,7 @@
 #pragma once
+// Room commands, the top: every way the program starts (main), --help,
+// --version and the usage, SETUP, IMPORT's and WATCH's command lines.
+//
 // The command lines answered before any session starts: --help, --version,
 // no argument at all, an option the program does not know, SETUP. They never
 // draw a screen, open a line, write TESSALY.ERR or touch a drop file.

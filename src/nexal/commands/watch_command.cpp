@@ -17,7 +17,11 @@
 #include "tessaly/platform/time/clock.hpp"
 #include "tessaly/platform/time/event_wait.hpp"
 
-namespace tessaly {
+namespace nexal {
+
+// The console is built from the kit's parts: its consoles, terminal and clock.
+using namespace tessaly;
+
 namespace {
 
 using console::EncodeFrame;
@@ -273,4 +277,4 @@ int RunWatchCommand(const std::vector<std::string>& words) {
   return words.size() == 1 ? ListNodes() : Attach(words[1]);
 }
 
-}  // namespace tessaly
+}  // namespace nexal

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-namespace tessaly {
+namespace nexal {
 
 // True when the command line asks for a console ("WATCH", any case, first).
 bool IsWatchCommand(const std::vector<std::string>& words);
 // Runs the console; gives the program's exit status.
 int RunWatchCommand(const std::vector<std::string>& words);
 
-}  // namespace tessaly
+}  // namespace nexal

@@ -1,4 +1,9 @@
 #pragma once
+// Room door, the top of the door kit (library and namespace tessaly): the door
+// session's machinery. The kit knows nothing of business cards; another door
+// could be written on it. Every long loop watches the stop signals and the
+// carrier, and output is flushed before anything that blocks.
+//
 // Turning a bare process into a door session: the command line, the door's
 // configuration file, the drop file read through its reader, the local or
 // remote decision and the first status bar.

@@ -1,4 +1,7 @@
 #pragma once
+// Room dropfiles: CallerInfo and the drop-file formats as pure functions, over
+// the platform alone. The door reads the files and writes them back.
+//
 // The drop-file formats as pure functions: the lines or bytes of a file in,
 // CallerInfo fields out, and CallerInfo back to the lines or bytes to write.
 // The door's drop-file reading and write-back, which touch the files, are thin

@@ -1,4 +1,8 @@
 #pragma once
+// Room screen: everything on the screen, the status bar and boxes included,
+// goes through the one output routine into the screen model and to the caller,
+// never straight to the terminal.
+//
 // The one output routine: text placed, coloured (with the colour markup),
 // mirrored on the local screen and sent to the caller; and the line feed that
 // moves both screens on.

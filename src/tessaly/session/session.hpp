@@ -1,4 +1,8 @@
 #pragma once
+// Room session: the state of one run made explicit, no mutable globals. The
+// door's routines take the Session& first; what needs no session stays a pure
+// function over values.
+//
 // Everything one door run knows: the caller, the display, input and time
 // state, the error trap's checkpoints, and the platform it runs on. One
 // Session per process; tests make a fresh one over test doubles.

@@ -1,4 +1,8 @@
 #pragma once
+// Room cards/exchange: cards out to other boards (exchange packets) and in from
+// them (IMPORT): the reading, the checks and the index of the cards already
+// there, over the store alone.
+//
 // nexal IMPORT: cards from other boards' exchange files into card.dat.
 //
 // Each file is checked whole first; a file with a bad card goes whole to bad/

@@ -1,4 +1,9 @@
 #pragma once
+// Room cards/menus: what the caller sees and does in the card directory: the
+// main menu, the card views, browse, search, entry, deletion, download and
+// upload. An attachment name counts only in the form the door gives an upload;
+// protocol scripts get the port and the name as separate arguments.
+//
 // The business-card door's entry: what runs once the platform is in place.
 
 #include "tessaly/session/session.hpp"

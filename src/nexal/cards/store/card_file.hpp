@@ -1,4 +1,9 @@
 #pragma once
+// This door (namespace nexal, library nexal_cards) stands on the door kit: its
+// rooms, lowest first, are cards/store, cards/exchange, cards/menus, commands.
+// Room cards/store: the card files and what a card holds. There is never a
+// moment without a card file, and a failed append leaves the files as they were.
+//
 // The card files: card.dat (and card.tmp, same format) of 288-byte cards and
 // card.idx of 48-byte visit records, both numbered from 1. Appends and
 // card.idx updates are made under an exclusive lock on the file, the record

@@ -1,4 +1,8 @@
 #pragma once
+// Room platform/consoles: how a node and the sysop's consoles talk: these
+// messages and the node's UNIX-domain socket (the door's user or root only).
+// The terminal above shares itself with the consoles (console_server).
+//
 // The messages between a node and the sysop's consoles (`nexal WATCH`). Pure:
 // bytes in, messages out, no sockets.
 //

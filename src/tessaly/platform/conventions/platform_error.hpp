@@ -1,4 +1,12 @@
 #pragma once
+// The platform: the door's stand-in for DOS, the PC's screen and keyboard and
+// the serial port. Every outside effect sits behind an interface here, with a
+// real implementation and a test double (doubles/); nothing above it calls the
+// OS, and ncurses, termios and socket headers each stay inside one .cpp. Its
+// rooms, lowest first: conventions, processes, files, time, local_screen, line,
+// consoles, terminal; a room includes only from the rooms below it.
+// This room, the conventions: numbers, texts and the failure every room may use.
+//
 // Failures of outside operations, carrying the errno and what was being done.
 
 #include <cstdint>

@@ -1,4 +1,8 @@
 #pragma once
+// Room platform/doubles: the test doubles (library tessaly_doubles), for tests,
+// benchmarks and fuzz targets only. They may use every platform room; no room
+// of the program uses them.
+//
 // The event wait on virtual time: jumps the clock to the next scripted byte or
 // key, or to the deadline, at once. A wait that would run past the test's
 // limit throws instead of hanging the test.

@@ -1,4 +1,9 @@
 #pragma once
+// Room platform/files: files on disk, DOS names, text and record files, a new
+// door folder. A name the door builds or is given is found whatever its case
+// (an exact match first); paths keep their case. Text is written with CR LF and
+// read with CR LF, LF and a final Ctrl-Z.
+//
 // Files as the door uses them: byte access by offset, appends, an exclusive
 // lock for writers shared between nodes. DOS names are found whatever their
 // case; a new file takes the name as given.

@@ -1,4 +1,10 @@
 #pragma once
+// Room platform/line: the caller's line behind Comm: a serial device, the
+// standard streams (/FD), a handed descriptor (DOOR32.SYS), with telnet and
+// UTF-8 as layers over any of them. Re-opening the port opens the new handle
+// before closing the old one, so the other end never sees a hang-up; the door
+// never hangs up a line itself, nor shuts down a socket the BBS handed over.
+//
 // The caller's line: the seven operations the door needs of a serial port.
 
 #include <cstdint>

@@ -1,4 +1,8 @@
 #pragma once
+// Room platform/local_screen: our own 80x25 PC text screen, the ANSI-BBS parser
+// that feeds it and the PC's character set. The parser (a small state machine
+// with capped parameters) stays apart from the code that changes cells.
+//
 // The PC's 80x25 text screen: cells of a CP437 character and a PC attribute
 // (bits 0-3 foreground, 4-6 background, 7 blink), one cursor, and a text
 // window of whole rows that the door's own output scrolls inside.

@@ -1,4 +1,9 @@
 #pragma once
+// Room platform/processes: outside programs, the environment, the command line,
+// the stop signals and the program's end. A program gets an argument vector,
+// never a shell string built from data. Ending the program throws ProgramEnd,
+// which main alone catches: nothing calls exit deep inside.
+//
 // Running outside programs: a protocol script with an argument vector (never a
 // shell string), and the sysop's interactive shell.
 

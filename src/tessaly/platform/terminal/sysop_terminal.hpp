@@ -1,4 +1,9 @@
 #pragma once
+// Room platform/terminal: the sysop's terminal, the local screen drawn with
+// ncursesw by difference, keys decoded into PC key strings, and the consoles
+// attached to it (console_server). It is the door's standard streams when they
+// are a terminal and not the caller's line: with /FD nothing is drawn or read there.
+//
 // The sysop's own screen and keyboard: the local screen drawn by difference,
 // keys turned into PC key strings.
 

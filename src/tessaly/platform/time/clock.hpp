@@ -1,4 +1,9 @@
 #pragma once
+// Room platform/time: the clock and the event wait. Local time only for what is
+// shown or stored, the monotonic clock for every elapsed time, so a stepped wall
+// clock takes no caller's time. The door never spins: it waits for a byte, a key
+// or the next second. Tests run on the virtual clock, where nothing really waits.
+//
 // The wall clock as the door sees it: local date and time texts, a monotonic
 // tick count for deadlines, and sleeping.
 
