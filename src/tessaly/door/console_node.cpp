@@ -8,9 +8,7 @@
 #include "tessaly/platform/conventions/numbers.hpp"
 #include "tessaly/platform/conventions/text.hpp"
 #include "tessaly/platform/line/line_backends.hpp"
-#include "tessaly/platform/processes/program_end.hpp"
 #include "tessaly/screen/sysop_notice.hpp"
-#include "tessaly/session/local_wait.hpp"
 #include "tessaly/session/session.hpp"
 #include "tessaly/session/session_time.hpp"
 
@@ -32,8 +30,6 @@ std::string CallerLineName(const Session& s) {
 
 namespace {
 
-constexpr Millis kMessageDelay = 3000;
-
 // The first row of the caller's part of the screen with a letter or digit on
 // it (not a rule or a box's edge), runs of blanks made one.
 std::string TopLine(const Session& s) {
@@ -53,13 +49,9 @@ std::string TopLine(const Session& s) {
 
 void CheckNodeNumber(Session& s) {
   if (IsNodeNumber(s.caller.NodeNumber)) return;
-  s.screen.Beep();
-  s.screen.WindowNewLine();
-  ShowLocalLines(s, {s.caller.DropFilePath + ": node " + TrimmedNumber(s.caller.NodeNumber) +
-                     " is not a node number from " + TrimmedNumber(kFirstNode) + " to " +
-                     TrimmedNumber(kLastNode)});
-  Delay(s, kMessageDelay);
-  throw ProgramEnd{kExitStartFailure};
+  EndStart(s, {s.caller.DropFilePath + ": node " + TrimmedNumber(s.caller.NodeNumber) +
+               " is not a node number from " + TrimmedNumber(kFirstNode) + " to " +
+               TrimmedNumber(kLastNode)});
 }
 
 void ListenForConsoles(Session& s) {

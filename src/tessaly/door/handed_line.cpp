@@ -7,31 +7,25 @@
 #include "tessaly/door/start_door.hpp"
 #include "tessaly/platform/conventions/numbers.hpp"
 #include "tessaly/platform/files/text_files.hpp"
-#include "tessaly/session/local_wait.hpp"
 #include "tessaly/session/session.hpp"
 
 namespace tessaly {
 namespace {
 
-constexpr Millis kMessageDelay = 3000;
 constexpr std::int16_t kBadFileNumber = 52;
 
-// The reason on the local screen and to a sysop without a drawn one, then in
-// the error log; the program ends.
+// The reason in the error log, then on the local screen and to a sysop
+// without a drawn one; the program ends.
 [[noreturn]] void EndRefused(Session& s, const std::string& message) {
-  s.screen.Beep();
-  s.screen.WindowNewLine();
-  ShowLocalLines(s, {message});
-  Delay(s, kMessageDelay);
   try {
     AppendTextLine(
         s.platform.files, kErrorLogName,
         ErrorLogRecord(kBadFileNumber, s.trap.Last(Module::kStartDoor), s.platform.clock.Now()));
     AppendTextLine(s.platform.files, kErrorLogName, message);
   } catch (...) {
-    // The message has been shown; a log that cannot be written does not hold the door.
+    // The message is still shown; a log that cannot be written does not hold the door.
   }
-  throw ProgramEnd{kExitStartFailure};
+  EndStart(s, {message});
 }
 
 [[noreturn]] void Refuse(Session& s, const std::string& why) {

@@ -81,13 +81,9 @@ void SetLocalDefaults(Session& s) {
 }
 
 [[noreturn]] void UnknownDropFile(Session& s) {
-  s.screen.Beep();
-  s.screen.WindowNewLine();
-  ShowLocalLines(s, {"Configuration error!  You must specify the path to one of the following:",
-                     "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
-                     "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, TRIBBS.SYS or DOOR32.SYS"});
-  Delay(s, kMessageDelay);
-  throw ProgramEnd{kExitStartFailure};
+  EndStart(s, {"Configuration error!  You must specify the path to one of the following:",
+               "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
+               "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, TRIBBS.SYS or DOOR32.SYS"});
 }
 
 void ReadConfiguration(Session& s, const std::string& path) {
@@ -226,6 +222,14 @@ void ShowLocalLines(Session& s, std::initializer_list<std::string_view> lines) {
     s.screen.WindowNewLine();
     TellSysop(s, line);
   }
+}
+
+void EndStart(Session& s, const std::vector<std::string>& lines) {
+  s.screen.Beep();
+  s.screen.WindowNewLine();
+  for (const std::string& line : lines) ShowLocalLines(s, {line});
+  Delay(s, kMessageDelay);
+  throw ProgramEnd{kExitStartFailure};
 }
 
 void CheckDosVersion(Session& s, int major_version) {

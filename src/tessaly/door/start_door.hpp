@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessaly {
 
@@ -22,6 +23,10 @@ class Session;
 // A fatal start-up message in plain lines on the local screen, also told to a
 // sysop who sees no drawn screen.
 void ShowLocalLines(Session& s, std::initializer_list<std::string_view> lines);
+
+// Ends the start with a fatal message: a beep, `lines` as ShowLocalLines shows
+// them on a fresh line, and time to read them before the program ends.
+[[noreturn]] void EndStart(Session& s, const std::vector<std::string>& lines);
 
 // The DOS major version the platform reports, and the least the door runs on.
 inline constexpr int kDosMajorVersion = 7;

@@ -1,25 +1,15 @@
 #include "tessaly/door/write_rights.hpp"
 
 #include <cstring>
-#include <initializer_list>
-#include <string_view>
 #include <vector>
 
 #include "tessaly/door/drop_file_writeback.hpp"
 #include "tessaly/door/error_trap.hpp"
 #include "tessaly/door/start_door.hpp"
 #include "tessaly/platform/files/dos_names.hpp"
-#include "tessaly/platform/processes/program_end.hpp"
-#include "tessaly/session/local_wait.hpp"
 #include "tessaly/session/session.hpp"
 
 namespace tessaly {
-namespace {
-
-constexpr Millis kMessageDelay = 3000;
-
-}  // namespace
-
 std::string WriteRefusalLine(const std::string& file, bool is_folder, const WriteRefusal& refusal,
                              const std::string& user) {
   std::string line;
@@ -56,11 +46,7 @@ void RefuseUnlessWritable(Session& s, const std::string& folder) {
 
   lines.push_back("The door's files must belong to the user it runs as: chown -R " + user + " " +
                   files.FullPath(folder.empty() ? "." : folder));
-  s.screen.Beep();
-  s.screen.WindowNewLine();
-  for (const std::string& line : lines) ShowLocalLines(s, {line});
-  Delay(s, kMessageDelay);
-  throw ProgramEnd{kExitStartFailure};
+  EndStart(s, lines);
 }
 
 }  // namespace tessaly
